@@ -1,0 +1,53 @@
+// Base of every layout algorithm. An algorithm is a command group: run()
+// computes a result and records it as child commands without executing them;
+// redo then applies the children in order and undo reverts them.
+//
+// Run contract: run() is called once, on a pool thread, while the GUI thread
+// shows a modal dialog; it reads the scene and does not change it, appends
+// its commands to `children` in application order, and may emit
+// bus->progressChanged from any thread.
+#pragma once
+
+#include "algorithm/AlgorithmParameter.h"
+#include "commands/CommandGroup.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class AlgorithmSignalBus;
+
+class Algorithm : public CommandGroup {
+public:
+    // Later entries of `parameters` with the same name win.
+    Algorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters);
+    ~Algorithm() override;
+
+    // Returns whether the run produced something; the core does not use it.
+    virtual bool run() = 0;
+
+    // The value of parameter `name` as T (int, float, bool or a registered
+    // enumeration): unchanged when it already has T's metatype, otherwise
+    // converted by QVariant. A value that does not convert, or a name that is
+    // not present, reads as T's default (0, 0.0, false, enumeration value 0).
+    template <typename T>
+    T parameter(QString name) const;
+
+    QMap<QString, AlgorithmParameter> parameters;
+    std::shared_ptr<AlgorithmSignalBus> bus;
+};
+
+template <typename T>
+T Algorithm::parameter(QString name) const
+{
+    QVariant value = parameters.value(name).value;
+    const int typeId = qMetaTypeId<T>();
+    if (value.userType() == typeId)
+        return value.value<T>();
+    if (value.convert(typeId))
+        return value.value<T>();
+    return T{};
+}

@@ -1,0 +1,7 @@
+// The algorithm progress channel.
+#include "algorithm/AlgorithmSignalBus.h"
+
+AlgorithmSignalBus::AlgorithmSignalBus()
+    : QObject(nullptr)
+{
+}

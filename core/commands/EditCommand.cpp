@@ -1,0 +1,4 @@
+// Key function of the command interface.
+#include "commands/EditCommand.h"
+
+EditCommand::~EditCommand() = default;

@@ -1,0 +1,36 @@
+// The record that describes an item to create: placement, pen, outline
+// polylines in item coordinates (millimetres), optional image, optional laser
+// settings and child shapes (a shape with children becomes a group).
+#pragma once
+
+#include "records/PrintSettings.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QPolygonF>
+#include <QString>
+
+#include <vector>
+
+struct PrintShape {
+    int id = -1;                  // -1: the scene assigns the next free id
+    QPointF position{0.0, 0.0};   // in the parent (the job's bed or the group), millimetres
+    float rotation = 0.0f;        // degrees
+    QPointF scale{1.0, 1.0};
+    QColor color;                 // invalid by default
+    float penWidth = 1.0f;        // cosmetic pen width; the item pen takes it truncated
+    std::vector<std::vector<QPointF>> outlines;
+    QString imageUri;             // "data:" or "file:" URI, or empty for none
+    bool hasSettings = false;     // `settings` is meaningful and wins over property mappings
+    PrintSettings settings;
+    std::vector<PrintShape> children;
+};
+
+// A leaf shape whose single outline is `points`, closed when its ends differ
+// by more than 1e-12 in x or y. An empty polygon gives one empty outline.
+PrintShape shapeFromPolygon(const QPolygonF& points, QColor color);
+
+// Moves the shape's own outlines (not its children's) so that their minimum
+// corner is at the origin, and moves `position` by the same amount so the item
+// stays where it was. A shape without outline points is left unchanged.
+void normalizeOutlines(PrintShape& shape);

@@ -1,0 +1,13 @@
+// Scene bounding rectangles of path items, from their outline points.
+#pragma once
+
+#include <QRectF>
+
+class QGraphicsPathItem;
+
+// The union of the bounding rectangles of the item's own path (child items do
+// not count), each subpath mapped to scene coordinates. A path without
+// elements gives a null rectangle, and so does a subpath of a single point
+// (QRectF::united skips null rectangles). Layout items pass as path items.
+// Reads the item tree: call it while the tree does not change.
+QRectF itemSceneBoundingRect(const QGraphicsPathItem* item);

@@ -1,0 +1,188 @@
+// Cleaning, convex hull and level-wise simplification of outlines.
+#include "geometry/PolygonSimplification.h"
+
+#include "geometry/PolygonBasics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kZeroLength = 1e-8;
+constexpr double kTurnWorthKeeping = 0.001;
+constexpr double kTooCloseMm = 0.2;
+
+QPointF unit(QPointF d)
+{
+    const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
+    if (length < kZeroLength)
+        return QPointF(0.0, 0.0);
+    return QPointF(d.x() / length, d.y() / length);
+}
+
+bool farFrom(const QPointF& point, const QPointF& last)
+{
+    return std::abs(point.x() - last.x()) >= kTooCloseMm || std::abs(point.y() - last.y()) >= kTooCloseMm;
+}
+
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return std::abs(a.x() - b.x()) < kZeroLength && std::abs(a.y() - b.y()) < kZeroLength;
+}
+
+double cross(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+// Signed distance of `point` from the line through `origin` along `direction`
+// (a unit vector or zero). The y component is negated first, which fixes the
+// sign of a zero result when the direction is (0, 0).
+double sideDistance(const QPointF& direction, const QPointF& origin, const QPointF& point)
+{
+    return (-direction.y()) * (point.x() - origin.x()) + direction.x() * (point.y() - origin.y());
+}
+
+// The next hull vertex after `current`: the point every other lies to the left
+// of, the first in index order among points in one direction.
+int nextHullVertex(const QPolygonF& points, int current)
+{
+    int candidate = 0;
+    for (int j = 1; j < points.size(); ++j) {
+        if (candidate == current) {
+            candidate = j;
+            continue;
+        }
+        const QPointF a = points[candidate] - points[current];
+        const QPointF b = points[j] - points[current];
+        if (cross(a, b) < 0.0)
+            candidate = j;
+    }
+    return candidate;
+}
+
+// Whether every outline point strictly between `from` and `to` (indices that
+// may pass the end of the ring) lies on `side` of the line from `origin` along
+// `direction`.
+bool runOnSide(const QPolygonF& points, int from, int to, const QPointF& origin,
+               const QPointF& direction, bool side)
+{
+    const int n = points.size();
+    for (int k = from + 1; k < to; ++k) {
+        if (std::signbit(sideDistance(direction, origin, points[k % n])) != side)
+            return false;
+    }
+    return true;
+}
+
+// The outline point between hull vertices a and b to insert after a, or a
+// itself when none qualifies.
+int refinementPoint(const QPolygonF& points, int a, int b)
+{
+    const int n = points.size();
+    const QPointF& start = points[a];
+    const QPointF& end = points[b];
+    const QPointF u = unit(end - start);
+    const int stop = b < a ? b + n : b;
+    int best = a;
+    double bestDist = 0.0;
+    for (int i = a; i < stop; ++i) {
+        const QPointF& candidate = points[i % n];
+        const double s = sideDistance(u, start, candidate);
+        const double dist = std::abs(s);
+        if (!(dist > bestDist))
+            continue;
+        const bool side = std::signbit(s);
+        if (!runOnSide(points, a, i, start, unit(candidate - start), side))
+            continue;
+        if (!runOnSide(points, i, stop, candidate, unit(end - candidate), side))
+            continue;
+        best = i % n;
+        bestDist = dist;
+    }
+    return best;
+}
+
+QList<int> refinementPass(const QPolygonF& points, const QList<int>& hull)
+{
+    QList<int> refined;
+    refined.reserve(hull.size() * 2);
+    for (int c = 0; c < hull.size(); ++c) {
+        const int a = hull[c];
+        const int b = hull[(c + 1) % hull.size()];
+        refined.append(a);
+        const int best = refinementPoint(points, a, b);
+        if (best != a)
+            refined.append(best);
+    }
+    return refined;
+}
+
+} // namespace
+
+QPolygonF cleanPolygon(const QPolygonF& polygon)
+{
+    const int n = polygon.size();
+    if (n < 3)
+        return polygon;
+    QPolygonF result;
+    result.append(polygon[0]);
+    QPointF u = unit(polygon[1] - polygon[0]);
+    QPointF last = polygon[0];
+    double sum = 0.0;
+    for (int i = 1; i <= n - 2; ++i) {
+        const QPointF v = unit(polygon[i + 1] - polygon[i]);
+        sum += std::abs(v.x() * u.x() + v.y() * u.y() - 1.0);
+        if (sum >= kTurnWorthKeeping && farFrom(polygon[i], last)) {
+            result.append(polygon[i]);
+            last = polygon[i];
+            sum = 0.0;
+        }
+        u = v;
+    }
+    if (!samePoint(polygon[n - 1], polygon[0]))
+        result.append(polygon[n - 1]);
+    if (signedArea(result) < 0.0)
+        std::reverse(result.begin(), result.end());
+    return result;
+}
+
+QList<int> convexHull(const QPolygonF& polygon)
+{
+    const int n = polygon.size();
+    if (n == 0)
+        return {};
+    int start = 0;
+    for (int i = 1; i < n; ++i) {
+        if (polygon[start].x() > polygon[i].x())
+            start = i;
+    }
+    QList<int> hull;
+    std::vector<bool> visited(static_cast<size_t>(n), false);
+    int current = start;
+    do {
+        hull.append(current);
+        visited[static_cast<size_t>(current)] = true;
+        current = nextHullVertex(polygon, current);
+    } while (!visited[static_cast<size_t>(current)]);
+    return hull;
+}
+
+QPolygonF simplifyPolygon(const QPolygonF& polygon, int level)
+{
+    if (polygon.size() < 3)
+        return polygon;
+    const QPolygonF cleaned = cleanPolygon(polygon);
+    if (level == 0)
+        return cleaned;
+    QList<int> hull = convexHull(cleaned);
+    const int passes = level >= 2 ? level - 1 : 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        QList<int> refined = refinementPass(cleaned, hull);
+        if (refined.size() == hull.size())
+            break;
+        hull = std::move(refined);
+    }
+    return pointsAtIndices(cleaned, hull);
+}

@@ -1,0 +1,29 @@
+// Reducing outlines to fewer points: cleaning, the convex hull by gift
+// wrapping, and refinement of the hull back towards the outline by level.
+// Polygons are millimetre rings; results are not closed by a repeated point.
+#pragma once
+
+#include <QList>
+#include <QPolygonF>
+
+// Drops points on a nearly straight run (turns adding up to less than 0.001 in
+// 1 − cos) and points within 0.2 mm in both x and y of the last kept point,
+// keeps the first point, keeps the last unless it repeats the first, and
+// returns the ring with a non-negative signed area. Fewer than three points
+// are returned unchanged; otherwise the result has at least one point.
+QPolygonF cleanPolygon(const QPolygonF& polygon);
+
+// Indices of the convex hull vertices in positive orientation, starting with
+// the first point of smallest x. Of points in one direction from a hull
+// vertex the first in index order is taken. The walk ends when it returns to
+// its start or would visit an index a second time (points on one line, repeated
+// points), so it takes at most as many steps as there are points. An empty
+// polygon gives an empty list.
+QList<int> convexHull(const QPolygonF& polygon);
+
+// Level 0: cleanPolygon. Level 1 or below 0: the convex hull of the cleaned
+// polygon. Level n ≥ 2: that hull refined by up to n − 1 passes, each putting
+// back on every hull edge the farthest outline point that keeps the outline
+// on its side of both new edges; refinement stops early at the first pass
+// that adds nothing. Fewer than three points are returned unchanged.
+QPolygonF simplifyPolygon(const QPolygonF& polygon, int level);

@@ -277,6 +277,11 @@ std::optional<QPolygonF> traceOrbit(const NfpPolygon& a, NfpPolygon& b, QPointF 
         sortLongestFirst(candidates);
 
         const QPointF move = candidates.first();
+        // The longest move has no length: b is blocked in every direction.
+        // Taking it would put the reference point back on the last point and
+        // the next one would "close" a loop that never went round.
+        if (std::fabs(move.x()) < kNfpTolerance && std::fabs(move.y()) < kNfpTolerance)
+            return std::nullopt;
         previous = move;
         reference += move;
         if (nfpCoincide(reference, startPoint) || revisits(reference, loop))
@@ -301,17 +306,8 @@ QVector<QPolygonF> orbitNoFitPolygon(NfpPolygon& a, NfpPolygon& b, bool inside)
     orientCounterClockwise(a.points);
     orientCounterClockwise(b.points);
 
-    std::optional<QPointF> start;
-    if (inside)
-        start = findNfpStart(a, b);
-    else
-        start = outerStartOffset(a, b);
-    if (!start) {
-        reportFailure();
-        return {};
-    }
-
-    const std::optional<QPolygonF> loop = traceOrbit(a, b, *start);
+    const std::optional<QPointF> start = inside ? findNfpStart(a, b) : outerStartOffset(a, b);
+    const std::optional<QPolygonF> loop = start ? traceOrbit(a, b, *start) : std::nullopt;
     const bool plausible = loop
         && (inside ? innerNfpIsPlausible(*loop, a, b) : outerNfpIsPlausible(*loop, a.points, b.points));
     if (!plausible) {

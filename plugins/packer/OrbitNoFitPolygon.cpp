@@ -12,6 +12,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -24,6 +25,11 @@ const QPointF kFirstStepMove(-kNfpNone, -kNfpNone);
 void reportFailure()
 {
     qDebug() << "Creating NFP failed.";
+}
+
+bool sameBits(QPointF p, QPointF q)
+{
+    return std::memcmp(&p, &q, sizeof(QPointF)) == 0;
 }
 
 bool isFirstStepMove(QPointF previous)
@@ -412,6 +418,19 @@ QVector<QPointF> chooseTranslation(const NfpPolygon& a, const NfpPolygon& b,
 {
     const bool firstStep = isFirstStepMove(previous);
     const QPointF unitPrevious = firstStep ? QPointF(0, 0) : nfpUnit(previous);
+    // Contacts along one edge offer the same direction many times; the slide
+    // distance depends on the direction alone, so each is measured once.
+    std::vector<std::pair<QPointF, double>> measured;
+    const auto slideAlong = [&](QPointF v) {
+        const QPointF d = nfpUnit(v);
+        for (const auto& [direction, distance] : measured) {
+            if (sameBits(direction, d))
+                return distance;
+        }
+        measured.emplace_back(d, slideDistance(a, b, v, true));
+        return measured.back().second;
+    };
+
     QVector<QPointF> moves;
     for (const QPointF& v : vectors) {
         if (std::fabs(v.x()) < kNfpTolerance && std::fabs(v.y()) < kNfpTolerance)
@@ -420,7 +439,7 @@ QVector<QPointF> chooseTranslation(const NfpPolygon& a, const NfpPolygon& b,
         if (!firstStep && nfpDot(previous, v) < 0
             && std::fabs(u.y() * unitPrevious.x() - u.x() * unitPrevious.y()) < kNfpTolerance)
             continue;
-        const double d = slideDistance(a, b, v, true);
+        const double d = slideAlong(v);
         const double length = std::min(nfpLength(v), d);
         moves.append(u * length);
     }

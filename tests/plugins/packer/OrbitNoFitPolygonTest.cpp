@@ -3,8 +3,12 @@
 #include "OrbitNoFitPolygon.h"
 
 #include "DebugMessageCapture.h"
+#include "NfpTestShapes.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -237,4 +241,66 @@ TEST(FindNfpStart, FirstTrialAndSlidingTrials)
             EXPECT_DOUBLE_EQ(start->y(), c.expected->y()) << c.name;
         }
     }
+}
+
+namespace {
+
+// The slide distance written the plain way: every edge pair through the
+// pairwise test. The orbit's own version must agree bit for bit.
+double plainSlideDistance(const NfpPolygon& a, const NfpPolygon& b, QPointF v, bool ignoreNegative)
+{
+    const QPointF d = nfpUnit(v);
+    const auto isShort = [](QPointF from, QPointF to) {
+        return std::fabs(to.x() - from.x()) < 0.1 && std::fabs(to.y() - from.y()) < 0.1;
+    };
+    double best = kNfpNone;
+    for (int j = 0; j < b.size(); ++j) {
+        for (int i = 0; i < a.size(); ++i) {
+            if (isShort(a.vertex(i), a.vertex(i + 1)) || isShort(b.vertex(j), b.vertex(j + 1)))
+                continue;
+            const double t = segmentSlideDistance(a.vertex(i), a.vertex(i + 1), b.vertex(j), b.vertex(j + 1), d);
+            if (t != kNfpNone && t < best && (!ignoreNegative || t > 0 || std::fabs(t) < 1e-8))
+                best = t;
+        }
+    }
+    return best;
+}
+
+bool sameBits(double x, double y)
+{
+    return std::memcmp(&x, &y, sizeof(double)) == 0;
+}
+
+} // namespace
+
+TEST(SlideDistance, SameAsThePlainPairwiseLoop)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> cell(-4, 4);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    int compared = 0;
+    int hits = 0;
+    for (int k = 0; k < 200; ++k) {
+        // Grid shapes at grid offsets touch and run flush all the time;
+        // stars give the general case.
+        const bool grid = k % 2 == 0;
+        const NfpPolygon a{grid ? nfpshapes::randomOrthogonal(rng, 4) : nfpshapes::randomStar(rng, 9, 40)};
+        NfpPolygon b{grid ? nfpshapes::randomOrthogonal(rng, 3) : nfpshapes::randomStar(rng, 7, 20)};
+        b.offsetX = grid ? cell(rng) * 10.0 : cell(rng) * 7.3;
+        b.offsetY = grid ? cell(rng) * 10.0 : cell(rng) * 7.3;
+        const double turn = angle(rng);
+        const QPointF directions[] = {{1, 0}, {0, -1}, {-3, 0}, {0, 2}, {1, 1}, {std::cos(turn), std::sin(turn)}};
+        for (const QPointF& v : directions) {
+            for (const bool ignoreNegative : {true, false}) {
+                const double expected = plainSlideDistance(a, b, v, ignoreNegative);
+                const double got = slideDistance(a, b, v, ignoreNegative);
+                EXPECT_TRUE(sameBits(got, expected)) << "pair " << k << " direction (" << v.x() << ", " << v.y()
+                                                     << "): " << got << " instead of " << expected;
+                ++compared;
+                hits += expected != kNfpNone ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 200 * 6 * 2);
+    EXPECT_GT(hits, compared / 4) << "too few pairs ever meet to compare anything";
 }

@@ -304,3 +304,42 @@ TEST(OrbitProperties, SameResultsOnManyThreads)
             EXPECT_TRUE(sameBits(results[t][k], expected[k])) << "thread " << t << ": " << pairs[k].name;
     }
 }
+
+TEST(OrbitProperties, DegenerateFamilies)
+{
+    // A U of 30 x 30 with a slot 10 wide and 20 deep, open at the top.
+    const QPolygonF u = uShape(30, 30, 10, 10, 10);
+    const QPolygonF flushArmBin({{0, -10}, {20, -10}, {20, 0}, {70, 0}, {70, -70}, {20, -70}, {20, -60}, {0, -60}});
+    struct Case {
+        const char* name;
+        Pair pair;
+        bool traced; // false: the failure message and an empty result
+    };
+    const Case cases[] = {
+        // The bar drops into the slot and cannot back out (moving back the
+        // way it came is never a candidate): blocked.
+        {"bar exactly as wide as the slot", {"exact slot", u, rectangle(10, 30), false}, false},
+        {"square exactly as wide as the slot", {"exact slot", u, rectangle(10, 10), false}, false},
+        {"upturned U's arm exactly in the slot", {"exact slot", u, quarterTurned(uShape(30, 20, 10, 10, 10), 2), false},
+         false},
+        {"bar narrower than the slot", {"loose slot", u, rectangle(8, 30), false}, true},
+        {"bar wider than the slot", {"closed slot", u, rectangle(12, 30), false}, true},
+        // Every vertex of the part lies on the bin's outline wherever it fits.
+        {"part exactly as wide as the strip", {"flush strip", rectangle(100, 50), rectangle(100, 10), true}, false},
+        {"part exactly filling a U bin's slot", {"flush slot", u, rectangle(10, 20), true}, false},
+        // The orbit slips out along the flush arm and goes round the
+        // outside; the loop is larger than the bin allows.
+        {"part as wide as a bin's arm", {"flush arm", flushArmBin, rectangle(20, 10), true}, false},
+        {"part with room in a rectangular bin", {"room", rectangle(60, 40), rectangle(10, 20), true}, true},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = orbit(c.pair);
+        if (!c.traced) {
+            EXPECT_TRUE(outcome.nfp.isEmpty()) << c.name;
+            EXPECT_EQ(outcome.failureMessages, 1) << c.name;
+            continue;
+        }
+        ASSERT_EQ(outcome.nfp.size(), 1) << c.name;
+        EXPECT_EQ(loopProblem(c.pair, outcome.nfp[0]), "") << c.name;
+    }
+}

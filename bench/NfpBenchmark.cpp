@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -151,31 +152,34 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
-            const std::string name = run.benchmark_name();
-            const std::size_t slash = name.find('/');
-            const std::string kind = name.substr(0, slash);
-            const std::string arguments = name.substr(slash + 1);
-            const double microseconds = run.GetAdjustedRealTime();
-            (kind == "orbitBenchmark" ? m_orbit : m_clipper)[arguments] = microseconds;
+            int family = 0;
+            int vertices = 0;
+            char kind[32] = {};
+            if (std::sscanf(run.benchmark_name().c_str(), "%31[^/]/family:%d/vertices:%d", kind, &family,
+                            &vertices)
+                != 3)
+                continue;
+            (std::string(kind) == "orbitBenchmark" ? m_orbit : m_clipper)[{family, vertices}] =
+                run.GetAdjustedRealTime();
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-32s %14s %14s %8s\n", "pair", "orbit (us)", "clipper (us)", "ratio");
-        for (const auto& [arguments, orbit] : m_orbit) {
-            const auto clipper = m_clipper.find(arguments);
+        std::printf("\n%-12s %9s %14s %14s %8s\n", "family", "vertices", "orbit (us)", "clipper (us)", "ratio");
+        for (const auto& [pair, orbit] : m_orbit) {
+            const auto clipper = m_clipper.find(pair);
             if (clipper == m_clipper.end())
                 continue;
-            std::printf("%-32s %14.1f %14.1f %8.2f\n", arguments.c_str(), orbit, clipper->second,
-                        orbit / clipper->second);
+            std::printf("%-12s %9d %14.1f %14.1f %8.2f\n", kFamilyNames[pair.first], pair.second, orbit,
+                        clipper->second, orbit / clipper->second);
         }
     }
 
 private:
-    std::map<std::string, double> m_orbit;
-    std::map<std::string, double> m_clipper;
+    std::map<std::pair<int, int>, double> m_orbit;
+    std::map<std::pair<int, int>, double> m_clipper;
 };
 
 } // namespace
@@ -191,6 +195,5 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("families: 0 %s, 1 %s, 2 %s\n", kFamilyNames[0], kFamilyNames[1], kFamilyNames[2]);
     return 0;
 }

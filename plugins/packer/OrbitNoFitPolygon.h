@@ -29,9 +29,10 @@ struct NfpContact {
 // their vertex 0, a's offset is set to zero and b's offset is moved, so the
 // caller passes scratch copies. Every traced loop is checked before it is
 // returned (an outer loop must have at least the Brunn-Minkowski area of a
-// and b; an inner one at most a's area, inside the inner-fit rectangle); an
-// orbit that runs out of moves, finds no move or fails the check gives
-// "Creating NFP failed." on the debug stream and an empty list. Otherwise the
+// and b; an inner one at most a's area, inside the inner-fit rectangle). An
+// orbit that finds no start, finds no move, is blocked (its longest move has
+// no length), runs out of moves or fails the check gives "Creating NFP
+// failed." on the debug stream and an empty list. Otherwise the
 // list holds exactly one loop of positions of b's first vertex in a's frame,
 // not closed by a repeated point, in the orientation the orbit ran.
 QVector<QPolygonF> orbitNoFitPolygon(NfpPolygon& a, NfpPolygon& b, bool inside);

@@ -1,5 +1,6 @@
 // Collects the Qt debug messages written while an instance lives, so tests can
-// check the failure lines of the geometry code.
+// check the failure lines of the geometry code. Create and destroy captures on
+// one thread; messages may come from any.
 #pragma once
 
 #include <QMutex>
@@ -11,13 +12,14 @@ class DebugMessageCapture {
 public:
     DebugMessageCapture()
     {
+        m_outer = instance();
         instance() = this;
         m_previous = qInstallMessageHandler(&DebugMessageCapture::handle);
     }
     ~DebugMessageCapture()
     {
         qInstallMessageHandler(m_previous);
-        instance() = nullptr;
+        instance() = m_outer;
     }
     DebugMessageCapture(const DebugMessageCapture&) = delete;
     DebugMessageCapture& operator=(const DebugMessageCapture&) = delete;
@@ -46,4 +48,5 @@ private:
     mutable QMutex m_mutex;
     QStringList m_messages;
     QtMessageHandler m_previous = nullptr;
+    DebugMessageCapture* m_outer = nullptr; // captures nest; the innermost collects
 };

@@ -282,6 +282,7 @@ TEST(OrbitProperties, SameResultsOnManyThreads)
     for (const Pair& pair : pairs)
         expected.push_back(orbit(pair).nfp);
 
+    DebugMessageCapture quiet; // the failing pairs report from every thread
     constexpr int kThreads = 8;
     std::vector<std::vector<QVector<QPolygonF>>> results(kThreads, std::vector<QVector<QPolygonF>>(pairs.size()));
     std::vector<std::thread> threads;

@@ -19,7 +19,8 @@ struct NfpPolygon {
 
     int size() const { return points.size(); }
     // Wraps k into 0..size()-1, so edges and neighbours can be addressed with
-    // k + 1 and k - 1 at either end.
+    // k + 1 and k - 1 at either end. Needs at least one vertex, as does
+    // vertex().
     int wrap(int k) const { return ((k % size()) + size()) % size(); }
     QPointF vertex(int k) const
     {

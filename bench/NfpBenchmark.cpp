@@ -1,0 +1,199 @@
+// Orbiting no-fit polygon against Clipper's Minkowski difference on the same
+// pairs (convex, star-shaped and orthogonal, 16 to 128 vertices each), timed
+// side by side in one run; a table of both times and their ratio follows the
+// usual benchmark output.
+#include "OrbitNoFitPolygon.h"
+
+#include <QtGlobal>
+
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr double kClipperUnitsPerMm = 100000.0;
+
+enum Family { Convex, Star, Orthogonal };
+const char* const kFamilyNames[] = {"convex", "star", "orthogonal"};
+
+QPolygonF regularPolygon(int vertices, double radius, double turn)
+{
+    QPolygonF polygon;
+    for (int k = 0; k < vertices; ++k) {
+        const double angle = turn + 2 * M_PI * k / vertices;
+        polygon << QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return polygon;
+}
+
+QPolygonF starPolygon(int vertices, double outer, double inner, double turn)
+{
+    QPolygonF polygon;
+    for (int k = 0; k < vertices; ++k) {
+        const double angle = turn + 2 * M_PI * k / vertices;
+        const double radius = k % 2 == 0 ? outer : inner;
+        polygon << QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return polygon;
+}
+
+// A comb of vertices / 4 teeth standing on a base, counter-clockwise.
+QPolygonF combPolygon(int vertices, double toothWidth, double gapWidth, double height)
+{
+    const int teeth = vertices / 4;
+    const double base = height / 3;
+    const double width = teeth * toothWidth + (teeth - 1) * gapWidth;
+    QPolygonF polygon;
+    polygon << QPointF(0, 0) << QPointF(width, 0);
+    for (int i = teeth - 1; i >= 0; --i) {
+        const double left = i * (toothWidth + gapWidth);
+        polygon << QPointF(left + toothWidth, height) << QPointF(left, height);
+        if (i > 0)
+            polygon << QPointF(left, base) << QPointF(left - gapWidth, base);
+    }
+    return polygon;
+}
+
+QPolygonF halfTurned(QPolygonF polygon)
+{
+    for (QPointF& p : polygon)
+        p = QPointF(-p.x(), -p.y());
+    return polygon;
+}
+
+struct PolygonPair {
+    QPolygonF a;
+    QPolygonF b;
+};
+
+PolygonPair makePair(Family family, int vertices)
+{
+    switch (family) {
+    case Convex:
+        return {regularPolygon(vertices, 50, 0.1), regularPolygon(vertices, 30, 0.37)};
+    case Star:
+        return {starPolygon(vertices, 50, 25, 0.1), starPolygon(vertices, 30, 18, 0.37)};
+    case Orthogonal:
+        // b's teeth point down, so they mesh with a's whenever b is above.
+        return {combPolygon(vertices, 10, 10, 40), halfTurned(combPolygon(vertices, 6, 14, 30))};
+    }
+    return {};
+}
+
+ClipperLib::Path toClipperUnits(const QPolygonF& polygon)
+{
+    ClipperLib::Path path;
+    path.reserve(polygon.size());
+    for (const QPointF& p : polygon) {
+        path.emplace_back(static_cast<ClipperLib::cInt>(p.x() * kClipperUnitsPerMm),
+                          static_cast<ClipperLib::cInt>(p.y() * kClipperUnitsPerMm));
+    }
+    return path;
+}
+
+void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void orbitBenchmark(benchmark::State& state)
+{
+    const PolygonPair pair = makePair(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    qsizetype loopPoints = 0;
+    for (auto _ : state) {
+        NfpPolygon a{pair.a};
+        NfpPolygon b{pair.b};
+        const QVector<QPolygonF> nfp = orbitNoFitPolygon(a, b, false);
+        loopPoints = nfp.isEmpty() ? 0 : nfp.first().size();
+        benchmark::DoNotOptimize(nfp);
+    }
+    state.counters["loop_points"] = static_cast<double>(loopPoints);
+}
+
+void clipperBenchmark(benchmark::State& state)
+{
+    const PolygonPair pair = makePair(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    std::size_t paths = 0;
+    for (auto _ : state) {
+        // The conversion belongs to the comparison: the orbit works on the
+        // outlines as they are.
+        const ClipperLib::Path a = toClipperUnits(pair.a);
+        const ClipperLib::Path b = toClipperUnits(pair.b);
+        ClipperLib::Paths region;
+        ClipperLib::MinkowskiDiff(b, a, region);
+        paths = region.size();
+        benchmark::DoNotOptimize(region);
+    }
+    state.counters["paths"] = static_cast<double>(paths);
+}
+
+void pairArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"family", "vertices"});
+    for (int family : {Convex, Star, Orthogonal}) {
+        for (int vertices : {16, 32, 64, 128})
+            benchmark->Args({family, vertices});
+    }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(orbitBenchmark)->Apply(pairArguments);
+BENCHMARK(clipperBenchmark)->Apply(pairArguments);
+
+// Console output as usual, then one line per pair with both times.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            int family = 0;
+            int vertices = 0;
+            char kind[32] = {};
+            if (std::sscanf(run.benchmark_name().c_str(), "%31[^/]/family:%d/vertices:%d", kind, &family,
+                            &vertices)
+                != 3)
+                continue;
+            (std::string(kind) == "orbitBenchmark" ? m_orbit : m_clipper)[{family, vertices}] =
+                run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-12s %9s %14s %14s %8s\n", "family", "vertices", "orbit (us)", "clipper (us)", "ratio");
+        for (const auto& [pair, orbit] : m_orbit) {
+            const auto clipper = m_clipper.find(pair);
+            if (clipper == m_clipper.end())
+                continue;
+            std::printf("%-12s %9d %14.1f %14.1f %8.2f\n", kFamilyNames[pair.first], pair.second, orbit,
+                        clipper->second, orbit / clipper->second);
+        }
+    }
+
+private:
+    std::map<std::pair<int, int>, double> m_orbit;
+    std::map<std::pair<int, int>, double> m_clipper;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The orbit reports failures on the debug stream; a benchmark run has no
+    // use for them.
+    qInstallMessageHandler(silence);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

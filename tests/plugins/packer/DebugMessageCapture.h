@@ -3,10 +3,11 @@
 // one thread; messages may come from any.
 #pragma once
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <mutex>
 
 class DebugMessageCapture {
 public:
@@ -26,7 +27,7 @@ public:
 
     QStringList messages() const
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         return m_messages;
     }
     int count(const QString& text) const { return messages().count(text); }
@@ -40,12 +41,13 @@ private:
     static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
     {
         if (DebugMessageCapture* capture = instance()) {
-            QMutexLocker lock(&capture->m_mutex);
+            const std::lock_guard<std::mutex> lock(capture->m_mutex);
             capture->m_messages.append(message);
         }
     }
 
-    mutable QMutex m_mutex;
+    // A standard mutex, so ThreadSanitizer sees the locking.
+    mutable std::mutex m_mutex;
     QStringList m_messages;
     QtMessageHandler m_previous = nullptr;
     DebugMessageCapture* m_outer = nullptr; // captures nest; the innermost collects

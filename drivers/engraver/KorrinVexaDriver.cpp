@@ -102,7 +102,10 @@ void KorrinVexaDriver::sendJob(const DeviceJob& job)
 
     DataFileBuffer dataFile;
     {
+        // A stream swallows exceptions of its buffer (out of memory) unless
+        // asked not to; a short file must never be announced and sent.
         std::ostream out(&dataFile);
+        out.exceptions(std::ios_base::badbit | std::ios_base::failbit);
         writeDataFile(job, out);
     }
     sendAndWait("\x03" + std::to_string(dataFile.size()) + " dfA" + job.number + host + "\n",

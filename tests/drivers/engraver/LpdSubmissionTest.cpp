@@ -123,6 +123,29 @@ TEST_F(Submission, WholeExchangeByteForByte)
     EXPECT_EQ(peer.connections(), 1);
 }
 
+TEST_F(Submission, DataFileOfManyBlocksArrivesWhole)
+{
+    std::vector<Row> rows(2500, Row(3000));
+    std::uint32_t state = 7;
+    for (Row& row : rows) {
+        for (std::uint8_t& level : row) {
+            state = state * 1664525u + 1013904223u;
+            level = static_cast<std::uint8_t>((state >> 24) % 101);
+        }
+    }
+    const auto photo = rasterChunk(RasterChunk::LevelPerPixel, 0, 0, rows, 90);
+    const DeviceJob large = job({photo.get()});
+    FakeLpdPeer peer;
+    {
+        auto driver = connect(peer);
+        ASSERT_TRUE(driver->valid);
+        driver->sendJob(large);
+    }
+    const Exchange expected = exchangeFor(large);
+    ASSERT_GT(expected.dataFile.size(), 7u * 1024u * 1024u);
+    EXPECT_TRUE(peer.transcript(20000) == expected.whole());
+}
+
 TEST_F(Submission, JobsOfOneDriverShareOneConnection)
 {
     DeviceJob second = job({vector.get()});

@@ -259,7 +259,6 @@ void BM_PackBitsLibtiff(benchmark::State& state)
 {
     const RasterChunk& chunk = bed(static_cast<std::int32_t>(state.range(0)));
     const std::size_t rowBytes = chunk.rows.front().size();
-    Row row(rowBytes);
     toff_t fileBytes = 0;
     for (auto _ : state) {
         CountingSink sink;
@@ -273,12 +272,10 @@ void BM_PackBitsLibtiff(benchmark::State& state)
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-        for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
-            // libtiff takes a writable buffer; the same copy is what our
-            // encoder's caller makes of each row.
-            std::copy(chunk.rows[r].begin(), chunk.rows[r].end(), row.begin());
-            TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(r), 0);
-        }
+        // libtiff's signature takes a writable row, but its PackBits encoder
+        // only reads it, so it gets the rows themselves, as ours does.
+        for (std::size_t r = 0; r < chunk.rows.size(); ++r)
+            TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(chunk.rows[r].data()), static_cast<std::uint32_t>(r), 0);
         TIFFClose(tiff);
         fileBytes = sink.size;
     }

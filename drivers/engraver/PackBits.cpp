@@ -1,5 +1,6 @@
-// PackBits encoder. It writes through a raw pointer into storage sized for
-// the worst case, because the encoder runs once per row of a full-bed job.
+// PackBits encoder. It runs once per row of a full-bed job, so runs are
+// measured eight bytes at a time and the output grows only by appending
+// into storage reserved for the worst case.
 #include "PackBits.h"
 
 #include <algorithm>
@@ -19,6 +20,23 @@ std::size_t worstCaseSize(std::size_t length)
     return length + length / 2 + 2;
 }
 
+// End of the run of bytes equal to bytes[pos], at most `limit`.
+std::size_t runEnd(const std::uint8_t* bytes, std::size_t pos, std::size_t limit)
+{
+    const std::uint64_t pattern = 0x0101010101010101ull * bytes[pos];
+    std::size_t end = pos + 1;
+    while (end + 8 <= limit) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + end, sizeof word);
+        if (word != pattern)
+            break;
+        end += 8;
+    }
+    while (end < limit && bytes[end] == bytes[pos])
+        ++end;
+    return end;
+}
+
 } // namespace
 
 void packBits(const std::vector<std::uint8_t>& row, std::size_t first, std::size_t last,
@@ -29,22 +47,15 @@ void packBits(const std::vector<std::uint8_t>& row, std::size_t first, std::size
         return;
     const std::uint8_t* const bytes = row.data();
     const std::size_t end = last + 1;
-    out.resize(worstCaseSize(end - first));
-    std::uint8_t* const start = out.data();
-    std::uint8_t* o = start;
+    out.reserve(worstCaseSize(end - first));
 
     std::size_t pos = first;
     while (pos < end) {
-        const std::uint8_t value = bytes[pos];
-        const std::size_t runLimit = std::min(end, pos + kLongestRun);
-        std::size_t runEnd = pos + 1;
-        while (runEnd < runLimit && bytes[runEnd] == value)
-            ++runEnd;
-        const std::size_t run = runEnd - pos;
+        const std::size_t run = runEnd(bytes, pos, std::min(end, pos + kLongestRun)) - pos;
         if (run >= 2) {
-            *o++ = static_cast<std::uint8_t>(257 - run);
-            *o++ = value;
-            pos = runEnd;
+            out.push_back(static_cast<std::uint8_t>(257 - run));
+            out.push_back(bytes[pos]);
+            pos += run;
             continue;
         }
         const std::size_t literalLimit = pos + kLongestLiteral;
@@ -58,13 +69,10 @@ void packBits(const std::vector<std::uint8_t>& row, std::size_t first, std::size
                 break;
             ++i;
         }
-        const std::size_t length = i - pos;
-        *o++ = static_cast<std::uint8_t>(length - 1);
-        std::memcpy(o, bytes + pos, length);
-        o += length;
+        out.push_back(static_cast<std::uint8_t>(i - pos - 1));
+        out.insert(out.end(), bytes + pos, bytes + i);
         pos = i;
     }
-    out.resize(static_cast<std::size_t>(o - start));
 }
 
 } // namespace Lumbra::Drivers

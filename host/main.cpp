@@ -1,38 +1,23 @@
-// The stand-in host: loads the plug-ins beside it and reports what they
-// publish.
+// The stand-in host: loads the plug-ins beside it, reports what they
+// publish and sends jobs through a driver.
 //
 //   layouthost [describe]   list the algorithms of algorithms/ and the drivers of drivers/
+//   layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]
+//                           send a job (the built-in demo without JOBFILE) to an engraver
 #include "PluginDescriptions.h"
 #include "PluginDirectory.h"
+#include "PluginLibrary.h"
+#include "SendCommand.h"
 
 #include "algorithm/AlgorithmPlugin.h"
 #include "device/DriverInfo.h"
 #include "platform/DynamicLibrary.h"
-#include "platform/PluginExport.h"
 
 #include <QApplication>
 
 #include <iostream>
 
 namespace {
-
-// Opens a plug-in library and checks its version; 0 when it cannot be used.
-platform::LibraryHandle openPlugin(const std::string& path)
-{
-    const platform::LibraryHandle library = platform::loadLibrary(path);
-    if (library == 0) {
-        std::cerr << "cannot load " << path << ": " << platform::lastLibraryError() << '\n';
-        return 0;
-    }
-    const auto version = platform::findFunction<PluginVersionFunction>(library, "version");
-    if (version == nullptr) {
-        std::cerr << path << " has no version export\n";
-        return 0;
-    }
-    if (version() != kPluginVersion)
-        std::cerr << path << " reports plug-in version " << version() << ", expected " << kPluginVersion << '\n';
-    return library;
-}
 
 int describeAlgorithms(const std::string& folder)
 {
@@ -41,7 +26,7 @@ int describeAlgorithms(const std::string& folder)
         std::cout << "no algorithm plug-ins in " << folder << '\n';
     int failures = 0;
     for (const std::string& path : files) {
-        const platform::LibraryHandle library = openPlugin(path);
+        const platform::LibraryHandle library = host::openPlugin(path, std::cerr);
         if (library == 0) {
             ++failures;
             continue;
@@ -64,7 +49,7 @@ int describeDrivers(const std::string& folder)
         std::cout << "no drivers in " << folder << '\n';
     int failures = 0;
     for (const std::string& path : files) {
-        const platform::LibraryHandle library = openPlugin(path);
+        const platform::LibraryHandle library = host::openPlugin(path, std::cerr);
         if (library == 0) {
             ++failures;
             continue;
@@ -82,7 +67,8 @@ int describeDrivers(const std::string& folder)
 
 int usage()
 {
-    std::cerr << "usage: layouthost [describe]\n";
+    std::cerr << "usage: layouthost [describe]\n"
+                 "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n";
     return 2;
 }
 
@@ -96,9 +82,15 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.value(0, "describe");
+    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
+    if (command == "send") {
+        std::vector<std::string> sendArguments;
+        for (const QString& argument : arguments.mid(1))
+            sendArguments.push_back(argument.toStdString());
+        return host::runSendCommand(sendArguments, host::libraryFilesIn(appDir + "/drivers"), std::cout, std::cerr);
+    }
     if (command != "describe")
         return usage();
-    const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
     const int failures = describeAlgorithms(appDir + "/algorithms") + describeDrivers(appDir + "/drivers");
     return failures == 0 ? 0 : 1;
 }

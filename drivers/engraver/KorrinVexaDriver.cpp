@@ -1,7 +1,18 @@
-// Construction of the engraver driver from its settings.
+// Connection to the engraver and submission of jobs as LPD print jobs.
 #include "KorrinVexaDriver.h"
 
+#include "AsyncTcpSocket.h"
+#include "DataFileBuffer.h"
+#include "LpdFields.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/host_name.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace Lumbra::Drivers {
 namespace {
@@ -15,20 +26,119 @@ bool requireSetting(AbstractDriver& driver, const DriverSettings& settings, cons
     return false;
 }
 
+// Reads the port the way std::stoi does (leading blanks, a sign, digits up to
+// the first other character). A number outside the port range is refused
+// rather than cut to 16 bits, which would reach another service.
+unsigned short portNumber(const std::string& text)
+{
+    const int port = std::stoi(text);
+    if (port < 0 || port > std::numeric_limits<unsigned short>::max())
+        throw std::out_of_range("Port out of range: " + std::to_string(port));
+    return static_cast<unsigned short>(port);
+}
+
+boost::asio::ip::address engraverAddress(const std::string& text)
+{
+    boost::system::error_code error;
+    const boost::asio::ip::address address = boost::asio::ip::make_address(text, error);
+    if (error)
+        throw boost::system::system_error(error);
+    return address;
+}
+
+void ignoreCompletion(const boost::system::error_code&, std::uint32_t) {}
+
 } // namespace
 
 KorrinVexaDriver::KorrinVexaDriver(const DriverSettings& settings)
     : AbstractDriver(settings)
+    , tcpSocket(ioService)
 {
     if (!requireSetting(*this, settings, "ip") || !requireSetting(*this, settings, "port"))
         return;
+    const unsigned short port = portNumber(settings.at("port"));
+    const boost::asio::ip::tcp::endpoint endpoint(engraverAddress(settings.at("ip")), port);
+    boost::system::error_code error;
+    tcpSocket.connect(endpoint, error);
+    if (error) {
+        valid = false;
+        errorMessage = "Could not connect to printer: " + error.message();
+        return;
+    }
+    ioService.run();
+    socket = std::make_unique<Net::AsyncTcpSocket>(tcpSocket);
 }
 
 KorrinVexaDriver::~KorrinVexaDriver() = default;
 
-void KorrinVexaDriver::sendJob(const DeviceJob&)
+std::string KorrinVexaDriver::controlFile(const DeviceJob& job, const std::string& hostName)
 {
-    throw std::logic_error("KorrinVexaDriver: job submission is not available");
+    const std::string name = withoutControlBytes(job.name);
+    std::string control;
+    control += "H" + hostName + "\n";
+    control += "P" + withoutControlBytes(job.user) + "\n";
+    control += "J" + name + "\n";
+    control += "ldfA" + job.number + hostName + "\n";
+    control += "UdfA" + job.number + hostName + "\n";
+    control += "N" + name + "\n";
+    return control;
+}
+
+void KorrinVexaDriver::sendJob(const DeviceJob& job)
+{
+    requireConnection();
+    if (job.chunks.empty())
+        throw std::invalid_argument("KorrinVexaDriver: the job has no chunks");
+    if (!isJobNumber(job.number))
+        throw std::invalid_argument("KorrinVexaDriver: the job number must be made of decimal digits only");
+    const std::string host = spoolHostName(boost::asio::ip::host_name());
+
+    sendAndWait(std::string("\x02\n", 2), LpdStep::ReceiveJob);
+
+    const std::string control = controlFile(job, host);
+    sendAndWait("\x02" + std::to_string(control.size()) + " cfA" + job.number + host + "\n",
+                LpdStep::ControlFileCommand);
+    sendAndWait(control + '\0', LpdStep::ControlFile);
+
+    DataFileBuffer dataFile;
+    {
+        // A stream swallows exceptions of its buffer (out of memory) unless
+        // asked not to; a short file must never be announced and sent.
+        std::ostream out(&dataFile);
+        out.exceptions(std::ios_base::badbit | std::ios_base::failbit);
+        writeDataFile(job, out);
+    }
+    sendAndWait("\x03" + std::to_string(dataFile.size()) + " dfA" + job.number + host + "\n",
+                LpdStep::DataFileCommand);
+    // The blocks follow each other on the wire exactly as one write would
+    // send them; no NUL and no reply follow the data file.
+    for (std::string& block : dataFile.takeBlocks())
+        send(std::move(block));
+}
+
+void KorrinVexaDriver::requireConnection() const
+{
+    if (socket)
+        return;
+    const std::string reason = errorMessage.empty() ? std::string("not connected") : errorMessage;
+    throw std::logic_error("KorrinVexaDriver: cannot send a job, the driver is not valid (" + reason + ")");
+}
+
+void KorrinVexaDriver::send(std::string bytes)
+{
+    socket->write(std::move(bytes), ignoreCompletion);
+}
+
+void KorrinVexaDriver::sendAndWait(std::string bytes, LpdStep step)
+{
+    send(std::move(bytes));
+    std::string reply;
+    socket->read(reply, ignoreCompletion);
+    if (reply.empty())
+        throw boost::system::system_error(boost::asio::error::eof, "read");
+    const auto first = static_cast<unsigned char>(reply.front());
+    if (first != 0)
+        throw JobRefusedError(step, first);
 }
 
 } // namespace Lumbra::Drivers

@@ -1,0 +1,56 @@
+// Checked conversions of laser settings and raster levels.
+#include "DeviceValues.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace Lumbra::Drivers {
+namespace {
+
+constexpr double kExtraValueUnit = 0.0252;
+
+// 2^31 is exact in both float and double, so the comparisons below are exact.
+constexpr double kInt32Limit = 2147483648.0;
+
+float toSingle(double value)
+{
+    // Converting a finite double beyond the float range is undefined; such
+    // values saturate the int32 result anyway.
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+} // namespace
+
+std::int32_t truncateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= kInt32Limit)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= -kInt32Limit - 1.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t extraValueUnits(double extraValue)
+{
+    if (std::isnan(extraValue))
+        return 0;
+    return truncateToInt32(static_cast<double>(toSingle(extraValue)) / kExtraValueUnit);
+}
+
+LevelTable powerScaledLevels(std::int32_t powerPercent)
+{
+    LevelTable table{};
+    const float power = static_cast<float>(powerPercent);
+    for (int level = 0; level < 256; ++level) {
+        const float scaled = power * static_cast<float>(level) / 100.0f;
+        const auto truncated = static_cast<std::uint32_t>(truncateToInt32(scaled));
+        table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(truncated & 0xFFu);
+    }
+    return table;
+}
+
+} // namespace Lumbra::Drivers

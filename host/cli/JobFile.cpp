@@ -1,0 +1,250 @@
+// Parser of the host's job files. Numbers are read with std::from_chars,
+// which knows no locale and refuses values beyond the target type.
+#include "JobFile.h"
+
+#include "device/VectorCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace host {
+namespace {
+
+using Lumbra::Job::RasterChunk;
+using Lumbra::Job::VectorChunk;
+using Lumbra::Job::VectorCommand;
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word)
+        words.push_back(word);
+    return words;
+}
+
+std::string restAfterFirstWord(const std::string& line)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    const std::size_t gap = line.find_first_of(" \t", start);
+    const std::size_t rest = gap == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", gap);
+    return rest == std::string::npos ? std::string() : line.substr(rest);
+}
+
+class Parser {
+public:
+    explicit Parser(std::istream& in)
+        : in(in)
+    {
+        parsed.job.name = "layouthost job";
+        parsed.job.number = "001";
+        parsed.job.user = "layouthost";
+        parsed.job.resolution = 600;
+    }
+
+    HostJob parse()
+    {
+        std::string line;
+        while (nextStatement(line))
+            jobStatement(line);
+        return std::move(parsed);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& problem) const { throw JobFileError(lineNumber, problem); }
+
+    // The next line that is not blank or a comment; false at the end.
+    bool nextStatement(std::string& line)
+    {
+        while (std::getline(in, line)) {
+            ++lineNumber;
+            const std::size_t comment = line.find('#');
+            if (comment != std::string::npos)
+                line.erase(comment);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    template <typename Number>
+    Number number(const std::string& text, const char* what) const
+    {
+        Number value{};
+        const char* const end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error == std::errc::result_out_of_range)
+            fail(std::string(what) + " out of range: " + text);
+        if (error != std::errc() || stop != end)
+            fail(std::string(what) + " is not a number: " + text);
+        return value;
+    }
+
+    double coordinate(const std::string& text, const char* what) const
+    {
+        const double value = number<double>(text, what);
+        if (!std::isfinite(value))
+            fail(std::string(what) + " must be finite: " + text);
+        return value;
+    }
+
+    void jobStatement(const std::string& line)
+    {
+        const std::vector<std::string> words = wordsOf(line);
+        const std::string& keyword = words.front();
+        if (keyword == "name") {
+            parsed.job.name = restAfterFirstWord(line);
+        } else if (keyword == "user" && words.size() == 2) {
+            parsed.job.user = words[1];
+        } else if (keyword == "number" && words.size() == 2) {
+            parsed.job.number = words[1];
+        } else if (keyword == "resolution" && words.size() == 2) {
+            parsed.job.resolution = number<std::int32_t>(words[1], "resolution");
+        } else if (keyword == "header" && words.size() == 2 && (words[1] == "0" || words[1] == "1")) {
+            parsed.job.headerFlag = words[1] == "1";
+        } else if (keyword == "vector" && words.size() == 1) {
+            vectorChunk();
+        } else if (keyword == "raster") {
+            rasterChunk(words);
+        } else {
+            fail("unknown statement: " + line);
+        }
+    }
+
+    void vectorChunk()
+    {
+        static const std::map<std::string, std::int32_t> settings{{"speed", VectorCommand::SetSpeed},
+                                                                   {"power", VectorCommand::SetPower},
+                                                                   {"frequency", VectorCommand::SetFrequency},
+                                                                   {"extra", VectorCommand::SetExtraValue}};
+        auto chunk = std::make_unique<VectorChunk>();
+        std::string line;
+        for (;;) {
+            if (!nextStatement(line))
+                fail("vector chunk without end");
+            const std::vector<std::string> words = wordsOf(line);
+            VectorCommand command;
+            if (words.size() == 1 && words[0] == "end")
+                break;
+            const auto setting = settings.find(words[0]);
+            if (setting != settings.end() && words.size() == 2) {
+                command.type = setting->second;
+                command.a = coordinate(words[1], words[0].c_str());
+            } else if ((words[0] == "move" || words[0] == "line") && words.size() == 3) {
+                command.type = words[0] == "move" ? VectorCommand::MoveTo : VectorCommand::LineTo;
+                command.a = coordinate(words[1], "x");
+                command.b = coordinate(words[2], "y");
+            } else {
+                fail("unknown vector command: " + line);
+            }
+            chunk->commands.push_back(command);
+        }
+        parsed.add(std::move(chunk));
+    }
+
+    void rasterField(RasterChunk& chunk, const std::string& key, const std::string& value)
+    {
+        if (key == "x")
+            chunk.x = number<std::int32_t>(value, "x");
+        else if (key == "y")
+            chunk.y = number<std::int32_t>(value, "y");
+        else if (key == "width")
+            chunk.width = number<std::int32_t>(value, "width");
+        else if (key == "mode")
+            chunk.mode = number<std::int32_t>(value, "mode");
+        else if (key == "dpi")
+            chunk.dpi = number<std::int32_t>(value, "dpi");
+        else if (key == "power")
+            chunk.power = number<std::int32_t>(value, "power");
+        else if (key == "speed")
+            chunk.speed = number<std::int32_t>(value, "speed");
+        else if (key == "extra")
+            chunk.extraValue = coordinate(value, "extra");
+        else
+            fail("unknown raster field: " + key);
+    }
+
+    void rasterChunk(const std::vector<std::string>& words)
+    {
+        auto chunk = std::make_unique<RasterChunk>();
+        chunk->dpi = parsed.job.resolution;
+        chunk->power = 100;
+        chunk->speed = 100;
+        chunk->extraValue = 1.0;
+        chunk->width = -1;
+        chunk->mode = -1;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const std::size_t equals = words[i].find('=');
+            if (equals == std::string::npos)
+                fail("raster field without '=': " + words[i]);
+            rasterField(*chunk, words[i].substr(0, equals), words[i].substr(equals + 1));
+        }
+        if (chunk->width < 0)
+            fail("raster chunk needs width=N with N of 0 or more");
+        if (chunk->mode != RasterChunk::OneBitPerPixel && chunk->mode != RasterChunk::LevelPerPixel)
+            fail("raster chunk needs mode=0 or mode=1");
+        rasterRows(*chunk);
+        chunk->height = static_cast<std::int32_t>(chunk->rows.size());
+        parsed.add(std::move(chunk));
+    }
+
+    void rasterRows(RasterChunk& chunk)
+    {
+        const std::size_t rowBytes = RasterChunk::rowByteCount(chunk.width, chunk.mode);
+        std::string line;
+        for (;;) {
+            if (!nextStatement(line))
+                fail("raster chunk without end");
+            const std::vector<std::string> words = wordsOf(line);
+            if (words.size() == 1 && words[0] == "end")
+                return;
+            if (words[0] != "row" || words.size() > 2)
+                fail("expected a row or end: " + line);
+            const std::string hex = words.size() == 2 ? words[1] : std::string();
+            if (hex.size() != 2 * rowBytes)
+                fail("a row of width " + std::to_string(chunk.width) + " needs " + std::to_string(rowBytes)
+                     + " bytes");
+            std::vector<std::uint8_t> row(rowBytes);
+            for (std::size_t k = 0; k < rowBytes; ++k) {
+                const char* const start = hex.data() + 2 * k;
+                const auto [stop, error] = std::from_chars(start, start + 2, row[k], 16);
+                if (error != std::errc() || stop != start + 2)
+                    fail("not a hexadecimal byte: " + hex.substr(2 * k, 2));
+            }
+            chunk.rows.push_back(std::move(row));
+        }
+    }
+
+    std::istream& in;
+    HostJob parsed;
+    int lineNumber = 0;
+};
+
+} // namespace
+
+JobFileError::JobFileError(int line, const std::string& problem)
+    : std::runtime_error("line " + std::to_string(line) + ": " + problem)
+{
+}
+
+HostJob readJobFile(std::istream& in)
+{
+    return Parser(in).parse();
+}
+
+HostJob readJobFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw JobFileError(0, "cannot open " + path);
+    return readJobFile(in);
+}
+
+} // namespace host

@@ -1,0 +1,85 @@
+// Conversions of laser settings and levels to device integers, including
+// the values that would be undefined behaviour in a plain cast.
+#include "DeviceValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+using namespace Lumbra::Drivers;
+
+namespace {
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+const double kInfinity = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct ConversionCase {
+    const char* name;
+    double value;
+    std::int32_t expected;
+};
+
+} // namespace
+
+TEST(DeviceValues, ExtraValueInDeviceUnits)
+{
+    const ConversionCase cases[] = {
+        {"default 1.0", 1.0, 39},
+        {"2.52 rounds down through single precision", 2.52, 99},
+        {"negative", -1.0, -39},
+        {"zero", 0.0, 0},
+        {"small", 0.001, 0},
+        {"NaN", kNaN, 0},
+        {"infinity", kInfinity, kMax},
+        {"minus infinity", -kInfinity, kMin},
+        {"beyond the float range", 1e300, kMax},
+        {"beyond the int32 range", 1e9, kMax},
+        {"below the int32 range", -1e9, kMin},
+    };
+    for (const ConversionCase& c : cases)
+        EXPECT_EQ(extraValueUnits(c.value), c.expected) << c.name;
+}
+
+TEST(DeviceValues, TruncationIsTotal)
+{
+    const ConversionCase cases[] = {
+        {"truncates toward zero", 2.9, 2},
+        {"negative toward zero", -2.9, -2},
+        {"largest int32", 2147483647.0, kMax},
+        {"just below 2^31", 2147483647.9, kMax},
+        {"2^31", 2147483648.0, kMax},
+        {"smallest int32", -2147483648.0, kMin},
+        {"just below the smallest", -2147483648.9, kMin},
+        {"far below", -1e20, kMin},
+        {"NaN", kNaN, 0},
+        {"infinity", kInfinity, kMax},
+    };
+    for (const ConversionCase& c : cases)
+        EXPECT_EQ(truncateToInt32(c.value), c.expected) << c.name;
+}
+
+TEST(DeviceValues, PowerScaledLevelsKeepTheLowEightBits)
+{
+    struct Case {
+        const char* name;
+        std::int32_t power;
+        std::uint8_t level;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"half power halves full level", 50, 100, 50},
+        {"half power drops level 1", 50, 1, 0},
+        {"full power keeps levels", 100, 37, 37},
+        {"zero power", 0, 100, 0},
+        {"levels above 100", 100, 200, 200},
+        {"300 percent wraps to the low bits", 300, 100, 44},
+        {"negative power wraps", -50, 100, 0xCE},
+        {"huge power saturates before the low bits", std::numeric_limits<std::int32_t>::max(), 255, 0xFF},
+        {"most negative power saturates", std::numeric_limits<std::int32_t>::min(), 255, 0x00},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(powerScaledLevels(c.power)[c.level], c.expected) << c.name;
+}

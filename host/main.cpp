@@ -19,50 +19,39 @@
 
 namespace {
 
-int describeAlgorithms(const std::string& folder)
+// Opens every library of `folder`, looks up `exportName` as an Entry and
+// hands it to `describe`; returns the number of libraries that could not be
+// described.
+template <typename Entry, typename Describe>
+int describePlugins(const std::string& folder, const char* kind, const char* exportName, Describe describe)
 {
     const auto files = host::libraryFilesIn(folder);
     if (files.empty())
-        std::cout << "no algorithm plug-ins in " << folder << '\n';
+        std::cout << "no " << kind << "s in " << folder << '\n';
     int failures = 0;
     for (const std::string& path : files) {
         const platform::LibraryHandle library = host::openPlugin(path, std::cerr);
-        if (library == 0) {
+        const auto entry = library == 0 ? nullptr : platform::findFunction<Entry>(library, exportName);
+        if (entry == nullptr) {
+            if (library != 0)
+                std::cerr << path << " is not a " << kind << '\n';
             ++failures;
             continue;
         }
-        const auto getPlugin = platform::findFunction<GetAlgorithmPluginFunction>(library, "tarvo_algorithm_get_plugin");
-        if (getPlugin == nullptr) {
-            std::cerr << path << " is not an algorithm plug-in\n";
-            ++failures;
-            continue;
-        }
-        host::printAlgorithm(std::cout, getPlugin().descriptor);
+        describe(entry);
     }
     return failures;
 }
 
-int describeDrivers(const std::string& folder)
+int describeAll(const std::string& appDir)
 {
-    const auto files = host::libraryFilesIn(folder);
-    if (files.empty())
-        std::cout << "no drivers in " << folder << '\n';
-    int failures = 0;
-    for (const std::string& path : files) {
-        const platform::LibraryHandle library = host::openPlugin(path, std::cerr);
-        if (library == 0) {
-            ++failures;
-            continue;
-        }
-        const auto getInfo = platform::findFunction<Lumbra::Drivers::GetDriverInfoFunction>(library, "lumbra_get_driver_info");
-        if (getInfo == nullptr) {
-            std::cerr << path << " is not a driver\n";
-            ++failures;
-            continue;
-        }
-        host::printDriver(std::cout, getInfo());
-    }
-    return failures;
+    const int algorithmFailures = describePlugins<GetAlgorithmPluginFunction>(
+        appDir + "/algorithms", "algorithm plug-in", "tarvo_algorithm_get_plugin",
+        [](GetAlgorithmPluginFunction getPlugin) { host::printAlgorithm(std::cout, getPlugin().descriptor); });
+    const int driverFailures = describePlugins<Lumbra::Drivers::GetDriverInfoFunction>(
+        appDir + "/drivers", "driver", "lumbra_get_driver_info",
+        [](Lumbra::Drivers::GetDriverInfoFunction getInfo) { host::printDriver(std::cout, getInfo()); });
+    return algorithmFailures + driverFailures;
 }
 
 int usage()
@@ -91,6 +80,5 @@ int main(int argc, char** argv)
     }
     if (command != "describe")
         return usage();
-    const int failures = describeAlgorithms(appDir + "/algorithms") + describeDrivers(appDir + "/drivers");
-    return failures == 0 ? 0 : 1;
+    return describeAll(appDir) == 0 ? 0 : 1;
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -66,6 +68,10 @@ std::string fileOfSizeWithin(const std::string& path, std::size_t size, int time
 
 TEST(LpdReceiver, AcknowledgesTheSubmissionAndStoresTheControlFile)
 {
+    // The receiver runs in a private mount namespace, which only root may
+    // make; CI runs as root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private mount namespace";
     LpdReceiver lpd;
     const std::string problem = lpd.start();
     ASSERT_EQ(problem, "") << "the lpd of Debian's lpr package could not be started";

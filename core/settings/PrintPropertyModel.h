@@ -2,8 +2,9 @@
 // the list. Qt::EditRole carries the PrintProperty itself, Qt::DisplayRole a
 // short text.
 //
-// Rows are looked up by value through an index, so registering and
-// releasing a use costs the same however many properties there are.
+// Rows are looked up by value through an index instead of a scan of the
+// list, so registering and releasing uses stays cheap with thousands of
+// properties.
 #pragma once
 
 #include "settings/PrintProperty.h"

@@ -7,7 +7,7 @@ function(layout_add_test_program target)
   set_target_properties(${target} PROPERTIES
     AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(${target} PRIVATE hostfixture Qt5::Test GTest::gtest GTest::gmock ${ARG_LIBRARIES})
+  target_link_libraries(${target} PRIVATE hosttestmain Qt5::Test GTest::gtest GTest::gmock ${ARG_LIBRARIES})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

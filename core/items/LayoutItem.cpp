@@ -1,0 +1,192 @@
+// Snapping, lock and undo recording of item moves, resizing, the busy
+// indicator and the subtree walks of layout items.
+#include "items/LayoutItem.h"
+
+#include "commands/CommandProcessor.h"
+#include "commands/MoveCommand.h"
+#include "commands/ResizeCommand.h"
+#include "items/KeyboardModifiers.h"
+#include "scene/PrintViewScene.h"
+
+#include <QBrush>
+#include <QGraphicsScene>
+#include <QPen>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Below this a base dimension counts as zero: scaling it means nothing.
+constexpr double kDegenerateBaseMm = 1e-8;
+
+bool isDegenerate(float base)
+{
+    return std::abs(double(base)) < kDegenerateBaseMm;
+}
+
+QPainterPath busyDotsPath()
+{
+    QPainterPath path;
+    path.addEllipse(-10.0, -2.5, 5.0, 5.0);
+    path.addEllipse(-2.5, -2.5, 5.0, 5.0);
+    path.addEllipse(5.0, -2.5, 5.0, 5.0);
+    return path;
+}
+
+} // namespace
+
+LayoutItem::LayoutItem(const QPainterPath& path, SettingsHub* settingsHub, QGraphicsItem* parent)
+    : QGraphicsPathItem(path, parent)
+    , settingsHub(settingsHub)
+{
+}
+
+LayoutItem::~LayoutItem()
+{
+    // A hidden indicator belongs to no item and no scene; the base would not
+    // reach it.
+    if (busyIndicator && busyIndicator->parentItem() != this)
+        delete busyIndicator;
+}
+
+int LayoutItem::type() const
+{
+    return Type;
+}
+
+QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    const bool userMove = change == ItemPositionChange && recordUndo;
+    QVariant result = value;
+    if (userMove)
+        result = userPosition(value.toPointF());
+    if (changeCallback)
+        changeCallback(change, result);
+    if (userMove && commandProcessor) {
+        const QPointF delta = result.toPointF() - pos();
+        if (!delta.isNull()) {
+            auto* printScene = qobject_cast<PrintViewScene*>(scene());
+            commandProcessor->execute(std::make_shared<MoveCommand>(printScene, QList<LayoutItem*>{this}, delta), false);
+        }
+    }
+    return QGraphicsPathItem::itemChange(change, result);
+}
+
+QPointF LayoutItem::userPosition(const QPointF& proposed) const
+{
+    if (positionLocked)
+        return pos();
+    auto* printScene = qobject_cast<PrintViewScene*>(scene());
+    if (!printScene || !currentKeyboardModifiers().testFlag(Qt::ShiftModifier))
+        return proposed;
+    const double step = printScene->snapStep();
+    return QPointF(proposed.x() - std::fmod(proposed.x(), step), proposed.y() - std::fmod(proposed.y(), step));
+}
+
+float LayoutItem::setWidth(float width, bool keepRatio)
+{
+    const float oldWidth = float(double(baseWidth) * shape.scale.x());
+    const float oldHeight = float(double(baseHeight) * shape.scale.y());
+    const bool widthScales = !isDegenerate(baseWidth);
+    const bool heightScales = !isDegenerate(baseHeight);
+    const float newHeight = keepRatio && widthScales && heightScales ? baseHeight / baseWidth * width : oldHeight;
+    const double scaleX = widthScales ? double(width / baseWidth) : shape.scale.x();
+    const double scaleY = heightScales ? double(newHeight / baseHeight) : shape.scale.y();
+    shape.scale = QPointF(scaleX, scaleY);
+    applyShapeTransform();
+    recordResize(oldWidth, oldHeight, width, newHeight);
+    return newHeight;
+}
+
+float LayoutItem::setHeight(float height, bool keepRatio)
+{
+    const float oldWidth = float(double(baseWidth) * shape.scale.x());
+    const float oldHeight = float(double(baseHeight) * shape.scale.y());
+    const bool widthScales = !isDegenerate(baseWidth);
+    const bool heightScales = !isDegenerate(baseHeight);
+    const float newWidth = keepRatio && widthScales && heightScales ? baseWidth / baseHeight * height : oldWidth;
+    const double scaleX = widthScales ? double(newWidth / baseWidth) : shape.scale.x();
+    const double scaleY = heightScales ? double(height / baseHeight) : shape.scale.y();
+    shape.scale = QPointF(scaleX, scaleY);
+    applyShapeTransform();
+    recordResize(oldWidth, oldHeight, newWidth, height);
+    return newWidth;
+}
+
+void LayoutItem::recordResize(float oldWidth, float oldHeight, float newWidth, float newHeight)
+{
+    if (!recordUndo || !commandProcessor)
+        return;
+    auto* printScene = qobject_cast<PrintViewScene*>(scene());
+    commandProcessor->execute(std::make_shared<ResizeCommand>(printScene, QList<LayoutItem*>{this}, oldWidth,
+                                                              oldHeight, newWidth, newHeight),
+                              false);
+}
+
+void LayoutItem::showBusyIndicator()
+{
+    previewBusy = true;
+    if (!busyIndicator) {
+        busyIndicator = new QGraphicsPathItem(busyDotsPath(), this);
+        QPen pen(QColor(35, 35, 35, 255), 1.0);
+        pen.setCosmetic(true);
+        busyIndicator->setPen(pen);
+        busyIndicator->setBrush(QBrush(QColor(236, 112, 0, 255), Qt::SolidPattern));
+        busyIndicator->setScale(3.0);
+        busyIndicator->setPos(double(baseWidth) * 0.5, double(baseHeight) * 0.5);
+        busyIndicator->setFlag(ItemIgnoresTransformations, true);
+        busyIndicator->setFlag(ItemIsMovable, false);
+        busyIndicator->setFlag(ItemIsSelectable, false);
+    }
+    busyIndicator->setParentItem(this);
+}
+
+void LayoutItem::hideBusyIndicator()
+{
+    if (busyIndicator) {
+        if (QGraphicsScene* indicatorScene = busyIndicator->scene())
+            indicatorScene->removeItem(busyIndicator);
+        else
+            busyIndicator->setParentItem(nullptr);
+    }
+    previewBusy = false;
+}
+
+QList<LayoutItem*> LayoutItem::subtreeItems() const
+{
+    QList<LayoutItem*> result{const_cast<LayoutItem*>(this)};
+    for (QGraphicsItem* child : childItems()) {
+        if (auto* layoutChild = qgraphicsitem_cast<LayoutItem*>(child))
+            result.append(layoutChild->subtreeItems());
+    }
+    return result;
+}
+
+QList<LayoutItem*> LayoutItem::leafItems() const
+{
+    if (!isGroup)
+        return {const_cast<LayoutItem*>(this)};
+    QList<LayoutItem*> result;
+    for (QGraphicsItem* child : childItems()) {
+        if (auto* layoutChild = qgraphicsitem_cast<LayoutItem*>(child))
+            result.append(layoutChild->leafItems());
+    }
+    return result;
+}
+
+QPointF LayoutItem::effectiveScale() const
+{
+    const auto* parentLayoutItem = qgraphicsitem_cast<const LayoutItem*>(parentItem());
+    if (!parentLayoutItem)
+        return shape.scale;
+    const QPointF parentScale = parentLayoutItem->effectiveScale();
+    return QPointF(shape.scale.x() * parentScale.x(), shape.scale.y() * parentScale.y());
+}
+
+void LayoutItem::applyShapeTransform()
+{
+    const QTransform transform =
+        QTransform::fromScale(shape.scale.x(), shape.scale.y()) * QTransform().rotate(double(shape.rotation), Qt::ZAxis);
+    setTransform(transform, false);
+}

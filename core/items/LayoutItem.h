@@ -1,0 +1,100 @@
+// The graphics item of one design element on the bed view: a path item with
+// the element's outline (and a bitmap child for images), its laser settings,
+// its id and the PrintShape it was made from. A group is a LayoutItem too,
+// with its members as child items.
+//
+// The transform is always rebuilt from `shape`: scale by shape.scale first,
+// then rotate by shape.rotation (applyShapeTransform).
+//
+// Note: the field `shape` hides QGraphicsPathItem::shape(); call
+// QGraphicsPathItem::shape() where the outline is meant.
+#pragma once
+
+#include "records/PrintSettings.h"
+#include "records/PrintShape.h"
+#include "tasks/AsyncWatcher.h"
+
+#include <QGraphicsPathItem>
+#include <QImage>
+#include <QList>
+#include <QTransform>
+#include <QVariant>
+
+#include <functional>
+
+class CommandProcessor;
+class ItemEditView;
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class SettingsHub;
+
+class LayoutItem : public QGraphicsPathItem {
+public:
+    enum { Type = QGraphicsItem::UserType + 1 };
+
+    LayoutItem(const QPainterPath& path, SettingsHub* settingsHub, QGraphicsItem* parent = nullptr);
+    ~LayoutItem() override;
+
+    // 0x10001 for every layout item, group or leaf.
+    int type() const override;
+
+    // Resizes to `width` millimetres and returns the resulting height. With
+    // keepRatio the height follows in proportion. A base dimension of (near)
+    // zero keeps its scale component and disables keepRatio, so a straight
+    // line never gets a NaN or infinite scale. Records a ResizeCommand while
+    // recordUndo is set.
+    float setWidth(float width, bool keepRatio);
+    // The mirror image of setWidth; returns the resulting width.
+    float setHeight(float height, bool keepRatio);
+
+    // Shows the three busy dots in the middle of the item (made on first use).
+    void showBusyIndicator();
+    // Takes the dots out of the scene; they are kept for the next show.
+    void hideBusyIndicator();
+
+    // The item, then depth first every layout item below it, groups
+    // included, parents before children, in childItems() order.
+    QList<LayoutItem*> subtreeItems() const;
+    // The item itself when it is not a group; for a group the leaves below
+    // it (nested groups passed through, never listed). A group without
+    // layout-item children yields an empty list.
+    QList<LayoutItem*> leafItems() const;
+    // shape.scale times the parent's effective scale when the parent is a
+    // layout item; shape.scale itself otherwise.
+    QPointF effectiveScale() const;
+    // Sets the transform from shape.scale and shape.rotation.
+    void applyShapeTransform();
+
+    QGraphicsRectItem* jobArea = nullptr;         // bed of the item's job; null while in no job
+    CommandProcessor* commandProcessor = nullptr; // receives the recorded moves and resizes
+    ItemEditView* editView = nullptr;
+    PrintSettings settings;
+    float baseWidth = 0.0f;  // unscaled width of the path, millimetres
+    float baseHeight = 0.0f; // unscaled height of the path, millimetres
+    bool isGroup = false;
+    int id = -1;
+    PrintShape shape;
+    bool overwriteMatched = false; // the item's own settings win over property mappings
+    AsyncWatcher previewWatcher;
+    QImage loadedImage;
+    QGraphicsPixmapItem* pixmapItem = nullptr;
+    QTransform pixmapTransform;
+    bool previewBusy = false;
+    QGraphicsPathItem* busyIndicator = nullptr;
+    SettingsHub* settingsHub;
+    bool recordUndo = true;      // position and size changes record commands
+    bool positionLocked = false; // interactive position changes are refused
+    std::function<void(QGraphicsItem::GraphicsItemChange, const QVariant&)> changeCallback;
+
+protected:
+    // Position changes made while recordUndo is set are the user's: Shift
+    // snaps them toward zero to the scene's snap step, a locked item stays,
+    // and the move actually made (if any) is recorded for undo without being
+    // run. Changes made while recordUndo is clear (commands replaying a move)
+    // pass unchanged. changeCallback hears every change.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+private:
+    QPointF userPosition(const QPointF& proposed) const;
+    void recordResize(float oldWidth, float oldHeight, float newWidth, float newHeight);
+};

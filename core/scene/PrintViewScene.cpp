@@ -1,0 +1,265 @@
+// Job and item registries, selection, grid snap step and job navigation of
+// the bed-view scene.
+#include "scene/PrintViewScene.h"
+
+#include "items/LayoutItem.h"
+#include "scene/PrintJob.h"
+
+#include <QEasingCurve>
+#include <QGraphicsObject>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+constexpr int kViewAnimationMs = 400;
+constexpr double kViewMarginMm = 20.0;
+constexpr double kArrowDistanceMm = 100.0;
+constexpr double kOverlayGapMm = 15.0;
+
+} // namespace
+
+std::size_t PrintViewScene::CellHash::operator()(const Cell& cell) const noexcept
+{
+    const auto column = std::uint64_t(std::uint32_t(cell.first));
+    const auto row = std::uint64_t(std::uint32_t(cell.second));
+    return std::hash<std::uint64_t>()((column << 32) | row);
+}
+
+PrintViewScene::PrintViewScene(QObject* parent)
+    : QGraphicsScene(parent)
+{
+}
+
+PrintViewScene::~PrintViewScene()
+{
+    // The jobs take their items out of this scene, so they must go while it
+    // is still whole.
+    jobs.clear();
+}
+
+PrintJob* PrintViewScene::findJob(int id) const
+{
+    const auto found = jobs.find(id);
+    return found == jobs.end() ? nullptr : found->second.get();
+}
+
+PrintJob* PrintViewScene::recordedJob(int itemId) const
+{
+    const auto record = itemJobs.find(itemId);
+    return findJob(record == itemJobs.end() ? 0 : record->second);
+}
+
+void PrintViewScene::addItem(LayoutItem* item)
+{
+    const auto record = itemJobs.find(item->id);
+    if (record != itemJobs.end()) {
+        if (PrintJob* job = findJob(record->second)) {
+            job->addItem(item);
+            return;
+        }
+    }
+    moveItemToJob(item, currentJobId);
+}
+
+void PrintViewScene::moveItemToJob(LayoutItem* item, int jobId)
+{
+    PrintJob* target = findJob(jobId);
+    if (!target)
+        return;
+    const auto record = itemJobs.find(item->id);
+    if (record != itemJobs.end()) {
+        if (PrintJob* previous = findJob(record->second))
+            previous->removeItem(item);
+    }
+    target->addItem(item);
+    for (LayoutItem* part : item->subtreeItems())
+        itemJobs[part->id] = jobId;
+}
+
+void PrintViewScene::removeItem(LayoutItem* item)
+{
+    if (PrintJob* job = recordedJob(item->id))
+        job->removeItem(item);
+}
+
+int PrintViewScene::jobIdOfItem(LayoutItem* item) const
+{
+    const auto record = itemJobs.find(item->id);
+    return record == itemJobs.end() ? 0 : record->second;
+}
+
+LayoutItem* PrintViewScene::itemById(int id) const
+{
+    const PrintJob* job = recordedJob(id);
+    return job ? job->item(id) : nullptr;
+}
+
+PrintJob* PrintViewScene::createJob(int column, int row, int id)
+{
+    if (id == -1)
+        id = nextJobId.fetch_add(1);
+    nextJobId.store(std::max(nextJobId.load(), id + 1));
+    if (PrintJob* existing = findJob(id))
+        return existing;
+    auto created = std::make_unique<PrintJob>(id, this, commandProcessor, settingsHub, editView, device);
+    PrintJob* job = created.get();
+    jobs.emplace(id, std::move(created));
+    job->setGridPosition(column, row);
+    cellJobs[Cell(column, row)] = id;
+    if (currentJobId != -1)
+        showJob(currentJobId);
+    return job;
+}
+
+void PrintViewScene::removeJob(int id)
+{
+    const auto found = jobs.find(id);
+    if (id == 0 || found == jobs.end())
+        return;
+    const auto cell = cellJobs.find(Cell(found->second->gridColumn, found->second->gridRow));
+    if (cell != cellJobs.end() && cell->second == id)
+        cellJobs.erase(cell);
+    jobs.erase(found);
+    showJob(0);
+}
+
+PrintJob* PrintViewScene::currentJob() const
+{
+    return findJob(currentJobId);
+}
+
+QList<int> PrintViewScene::jobIds() const
+{
+    QList<int> ids;
+    ids.reserve(int(jobs.size()));
+    for (const auto& entry : jobs)
+        ids.append(entry.first);
+    return ids;
+}
+
+int& PrintViewScene::jobIdAt(int column, int row)
+{
+    const auto found = cellJobs.find(Cell(column, row));
+    return found == cellJobs.end() ? noJobId : found->second;
+}
+
+bool PrintViewScene::isCellOccupied(int dx, int dy) const
+{
+    const PrintJob* job = currentJob();
+    if (!job)
+        return false;
+    const auto found = cellJobs.find(Cell(job->gridColumn + dx, job->gridRow + dy));
+    return found != cellJobs.end() && found->second != -1;
+}
+
+QSize PrintViewScene::bedSize() const
+{
+    return QSize(device.bedWidth, device.bedHeight);
+}
+
+double PrintViewScene::snapStep() const
+{
+    const double zoom = viewScale.first;
+    double step = 50.0;
+    if (!std::isfinite(zoom))
+        return step;
+    while (zoom * step > 100.0)
+        step /= 5.0;
+    return step;
+}
+
+QList<LayoutItem*> PrintViewScene::selectedLayoutItems() const
+{
+    QList<LayoutItem*> result;
+    for (QGraphicsItem* selected : selectedItems()) {
+        if (auto* item = qgraphicsitem_cast<LayoutItem*>(selected))
+            result.append(item);
+    }
+    std::stable_sort(result.begin(), result.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
+    return result;
+}
+
+void PrintViewScene::selectItems(QList<LayoutItem*> items)
+{
+    for (LayoutItem* item : items)
+        item->setSelected(true);
+}
+
+int PrintViewScene::assignItemId(int requested)
+{
+    nextItemId = std::max(nextItemId + 1, requested + 1);
+    return requested != -1 ? requested : nextItemId;
+}
+
+void PrintViewScene::showJob(int id)
+{
+    const PrintJob* job = findJob(id);
+    if (!job)
+        return;
+    currentJobId = id;
+    const QRectF bedMm(job->bedPos(), QSizeF(device.bedWidth, device.bedHeight));
+    setSceneRect(bedMm);
+    const QRectF viewEnd = bedMm.adjusted(-kViewMarginMm, -kViewMarginMm, kViewMarginMm, kViewMarginMm);
+    for (QGraphicsView* view : views()) {
+        auto* animation = new QPropertyAnimation(view, "sceneRect");
+        animation->setDuration(kViewAnimationMs);
+        animation->setStartValue(view->sceneRect());
+        animation->setEndValue(viewEnd);
+        animation->setEasingCurve(QEasingCurve::InOutCubic);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    placeArrows(bedMm);
+    placeJobOverlays(bedMm, *job);
+    invalidate(QRectF(), QGraphicsScene::AllLayers);
+}
+
+void PrintViewScene::placeArrows(const QRectF& bedMm)
+{
+    QPointF half;
+    if (arrowWidget)
+        half = QPointF(qRound(arrowWidget->width() * 0.5), qRound(arrowWidget->height() * 0.5));
+    const double x = bedMm.x();
+    const double y = bedMm.y();
+    const double w = bedMm.width();
+    const double h = bedMm.height();
+    const std::array<QPointF, 4> centres{{
+        {x - kArrowDistanceMm, y + h / 2},
+        {x + w / 2, y - kArrowDistanceMm},
+        {x + w + kArrowDistanceMm, y + h / 2},
+        {x + w / 2, y + h + kArrowDistanceMm},
+    }};
+    for (std::size_t k = 0; k < arrows.size(); ++k) {
+        QGraphicsObject* arrow = arrows[k];
+        if (!arrow)
+            continue;
+        if (isCellOccupied(neighbourOffsets[k].first, neighbourOffsets[k].second)) {
+            arrow->setVisible(false);
+            continue;
+        }
+        arrow->setVisible(true);
+        arrow->setPos(centres[k] - half);
+    }
+}
+
+void PrintViewScene::placeJobOverlays(const QRectF& bedMm, const PrintJob& job)
+{
+    const QSize header = jobHeaderWidget ? jobHeaderWidget->size() : QSize();
+    const double overlayY = bedMm.y() - header.height() - kOverlayGapMm;
+    if (jobHeaderOverlay) {
+        jobHeaderOverlay->setPos(bedMm.x() + 5, overlayY);
+        jobHeaderOverlay->setVisible(true);
+    }
+    if (jobNameEdit)
+        jobNameEdit->setText(job.name());
+    if (jobNameOverlay) {
+        jobNameOverlay->setPos(bedMm.x() + header.width() + 10, overlayY);
+        jobNameOverlay->setVisible(true);
+    }
+}

@@ -1,0 +1,137 @@
+// The graphics scene of the bed view: a grid of jobs, the layout items inside
+// them and the registries that tie them together (jobs by id, the job of
+// every item id, the job of every grid cell), the current job and the
+// selection. The host constructs the scene and fills its members, creates
+// job 0 and shows it before items are added; job 0 is never removed.
+//
+// Note: addItem and removeItem take layout items and hide QGraphicsScene's;
+// call QGraphicsScene::addItem / QGraphicsScene::removeItem explicitly for
+// other graphics items.
+//
+// The lookups (currentJob, jobIdAt, jobIdOfItem, itemById, bedSize,
+// selectedLayoutItems) change no registry, so algorithms may call them from
+// a pool thread while the GUI thread waits in the modal progress dialog.
+#pragma once
+
+#include "device/DeviceDescription.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QSize>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+class CommandProcessor;
+class ItemEditView;
+class LayoutItem;
+class PrintJob;
+class ProgressDialog;
+class QGraphicsObject;
+class QLineEdit;
+class SettingsHub;
+
+class PrintViewScene : public QGraphicsScene {
+    Q_OBJECT
+public:
+    // A grid cell: (column, row).
+    using Cell = std::pair<int, int>;
+
+    // Grid offsets of the four neighbours, in the order of `arrows`: left,
+    // up, right, down.
+    static constexpr std::array<Cell, 4> neighbourOffsets{{{-1, 0}, {0, -1}, {1, 0}, {0, 1}}};
+    // UTF-8 texts of the four arrow overlays, in the same order, for the host.
+    static constexpr std::array<const char*, 4> arrowGlyphs{{"\u2190", "\u2191", "\u2192", "\u2193"}};
+
+    explicit PrintViewScene(QObject* parent = nullptr);
+    ~PrintViewScene() override;
+
+    // Puts an item into the layout: back into the job recorded for its id
+    // when that job still exists, otherwise into the current job.
+    void addItem(LayoutItem* item);
+    // Moves an item and everything below it into job `jobId` and records that
+    // job for all their ids. Does nothing when no job has that id.
+    void moveItemToJob(LayoutItem* item, int jobId);
+    // Takes an item out of its recorded job (job 0 when none is recorded);
+    // the record stays. An item whose recorded job is gone is in no job.
+    void removeItem(LayoutItem* item);
+    // The job recorded for the item's id; 0 when there is none.
+    int jobIdOfItem(LayoutItem* item) const;
+    // The item with that id in its recorded job (job 0 when none is
+    // recorded); null when that job does not hold it or no longer exists.
+    LayoutItem* itemById(int id) const;
+
+    // Creates a job in a grid cell; id -1 takes the next automatic id, an
+    // explicit id lifts the counter past itself. An id that a job already has
+    // returns that job unchanged. Refreshes the current job's overlays.
+    PrintJob* createJob(int column, int row, int id);
+    // Deletes a job with its items and shows job 0. Job 0 and ids that name
+    // no job are left alone.
+    void removeJob(int id);
+    // The job of currentJobId; null when there is none.
+    PrintJob* currentJob() const;
+    // The ids of all jobs, in no particular order.
+    QList<int> jobIds() const;
+    // The job id stored for a cell, or noJobId (-1). The reference stays valid
+    // until that cell's job is removed. Nobody writes through it.
+    int& jobIdAt(int column, int row);
+    // Whether the cell of the current job moved by (dx, dy) holds a job;
+    // false without a current job.
+    bool isCellOccupied(int dx, int dy) const;
+    // (bedWidth, bedHeight) of the device, in millimetres.
+    QSize bedSize() const;
+    // Grid step for snapping item positions: 50, divided by 5 while the
+    // horizontal zoom times the step exceeds 100. A zoom of 0, below 0, NaN
+    // or infinite gives 50.
+    double snapStep() const;
+    // The selected layout items in ascending item id (creation order).
+    QList<LayoutItem*> selectedLayoutItems() const;
+    // Selects the given items; the selection made before stays.
+    void selectItems(QList<LayoutItem*> items);
+    // The item id rule: nextItemId becomes max(nextItemId + 1, requested + 1);
+    // returns `requested`, or the new nextItemId when requested is -1.
+    int assignItemId(int requested);
+
+    // Makes job `id` current: limits the scene rectangle to its bed, animates
+    // every view to the bed with a 20 mm margin, shows an arrow beside each
+    // bed edge whose neighbouring cell is free and places the job's name
+    // above the bed. Does nothing when no job has that id.
+    void showJob(int id);
+
+    int noJobId = -1;
+    std::pair<double, double> viewScale{1.0, 1.0}; // zoom of the bed view (horizontal, vertical)
+    std::unordered_map<int, std::unique_ptr<PrintJob>> jobs;
+    int currentJobId = -1;
+    std::map<int, int> itemJobs; // item id -> job id; only grows
+    struct CellHash {
+        std::size_t operator()(const Cell& cell) const noexcept;
+    };
+    // Node-based, so the references jobIdAt hands out survive insertions.
+    std::unordered_map<Cell, int, CellHash> cellJobs;
+    QWidget* parentWidget = nullptr;
+    int nextItemId = 0; // the last item id handed out
+    std::atomic<int> nextJobId{0};
+    CommandProcessor* commandProcessor = nullptr;
+    ItemEditView* editView = nullptr;
+    SettingsHub* settingsHub = nullptr;
+    QWidget* arrowWidget = nullptr; // its size centres the arrows
+    std::array<QGraphicsObject*, 4> arrows{};
+    QWidget* jobHeaderWidget = nullptr; // its size places the job overlays
+    QGraphicsObject* jobHeaderOverlay = nullptr;
+    QLineEdit* jobNameEdit = nullptr;
+    QGraphicsObject* jobNameOverlay = nullptr;
+    ProgressDialog* progressDialog = nullptr;
+    Lumbra::Drivers::DeviceDescription device;
+
+private:
+    PrintJob* findJob(int id) const;
+    // The job recorded for an item id, job 0 when none is recorded, null
+    // when the recorded job is gone.
+    PrintJob* recordedJob(int itemId) const;
+    void placeArrows(const QRectF& bedMm);
+    void placeJobOverlays(const QRectF& bedMm, const PrintJob& job);
+};

@@ -1,6 +1,8 @@
 // Scene bounding rectangles of path items.
 #include "geometry/ItemBounds.h"
 
+#include "items/LayoutItem.h"
+
 #include <QGraphicsPathItem>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -34,5 +36,13 @@ QRectF itemSceneBoundingRect(const QGraphicsPathItem* item)
         if (!subpath.isEmpty())
             bounds = bounds.united(pointBounds(subpath));
     }
+    return bounds;
+}
+
+QRectF itemsBoundingRect(const QList<LayoutItem*>& items)
+{
+    QRectF bounds;
+    for (const LayoutItem* item : items)
+        bounds = bounds.united(itemSceneBoundingRect(item));
     return bounds;
 }

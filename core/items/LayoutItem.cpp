@@ -86,32 +86,33 @@ QPointF LayoutItem::userPosition(const QPointF& proposed) const
 
 float LayoutItem::setWidth(float width, bool keepRatio)
 {
-    const float oldWidth = float(double(baseWidth) * shape.scale.x());
-    const float oldHeight = float(double(baseHeight) * shape.scale.y());
-    const bool widthScales = !isDegenerate(baseWidth);
-    const bool heightScales = !isDegenerate(baseHeight);
-    const float newHeight = keepRatio && widthScales && heightScales ? baseHeight / baseWidth * width : oldHeight;
-    const double scaleX = widthScales ? double(width / baseWidth) : shape.scale.x();
-    const double scaleY = heightScales ? double(newHeight / baseHeight) : shape.scale.y();
-    shape.scale = QPointF(scaleX, scaleY);
-    applyShapeTransform();
-    recordResize(oldWidth, oldHeight, width, newHeight);
-    return newHeight;
+    return resizeAlong(Qt::Horizontal, width, keepRatio);
 }
 
 float LayoutItem::setHeight(float height, bool keepRatio)
+{
+    return resizeAlong(Qt::Vertical, height, keepRatio);
+}
+
+float LayoutItem::resizeAlong(Qt::Orientation axis, float size, bool keepRatio)
 {
     const float oldWidth = float(double(baseWidth) * shape.scale.x());
     const float oldHeight = float(double(baseHeight) * shape.scale.y());
     const bool widthScales = !isDegenerate(baseWidth);
     const bool heightScales = !isDegenerate(baseHeight);
-    const float newWidth = keepRatio && widthScales && heightScales ? baseWidth / baseHeight * height : oldWidth;
+    const bool proportional = keepRatio && widthScales && heightScales;
+    float newWidth = size;
+    float newHeight = size;
+    if (axis == Qt::Horizontal)
+        newHeight = proportional ? baseHeight / baseWidth * size : oldHeight;
+    else
+        newWidth = proportional ? baseWidth / baseHeight * size : oldWidth;
     const double scaleX = widthScales ? double(newWidth / baseWidth) : shape.scale.x();
-    const double scaleY = heightScales ? double(height / baseHeight) : shape.scale.y();
+    const double scaleY = heightScales ? double(newHeight / baseHeight) : shape.scale.y();
     shape.scale = QPointF(scaleX, scaleY);
     applyShapeTransform();
-    recordResize(oldWidth, oldHeight, newWidth, height);
-    return newWidth;
+    recordResize(oldWidth, oldHeight, newWidth, newHeight);
+    return axis == Qt::Horizontal ? newHeight : newWidth;
 }
 
 void LayoutItem::recordResize(float oldWidth, float oldHeight, float newWidth, float newHeight)

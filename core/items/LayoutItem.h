@@ -96,5 +96,8 @@ protected:
 
 private:
     QPointF userPosition(const QPointF& proposed) const;
+    // Sets the width (Horizontal) or height (Vertical) to `size`; returns the
+    // other dimension.
+    float resizeAlong(Qt::Orientation axis, float size, bool keepRatio);
     void recordResize(float oldWidth, float oldHeight, float newWidth, float newHeight);
 };

@@ -4,6 +4,8 @@
 // usual benchmark output.
 #include "OrbitNoFitPolygon.h"
 
+#include "geometry/ClipperUnits.h"
+
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr double kClipperUnitsPerMm = 100000.0;
 
 enum Family { Convex, Star, Orthogonal };
 const char* const kFamilyNames[] = {"convex", "star", "orthogonal"};
@@ -90,10 +91,7 @@ ClipperLib::Path toClipperUnits(const QPolygonF& polygon)
 {
     ClipperLib::Path path;
     path.reserve(polygon.size());
-    for (const QPointF& p : polygon) {
-        path.emplace_back(static_cast<ClipperLib::cInt>(p.x() * kClipperUnitsPerMm),
-                          static_cast<ClipperLib::cInt>(p.y() * kClipperUnitsPerMm));
-    }
+    polygonToIntPath(polygon.begin(), polygon.end(), path);
     return path;
 }
 

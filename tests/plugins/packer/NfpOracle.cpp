@@ -1,6 +1,8 @@
 // Clipper and double-precision judges of no-fit polygons.
 #include "NfpOracle.h"
 
+#include "geometry/ClipperUnits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,15 @@ namespace nfporacle {
 
 namespace {
 
-constexpr double kClipperUnitsPerMm = 100000.0;
+// The polygon moved by `shift`, in Clipper units.
+ClipperLib::Path toClipperUnits(const QPolygonF& polygon, QPointF shift = QPointF())
+{
+    const QPolygonF moved = polygon.translated(shift);
+    ClipperLib::Path path;
+    path.reserve(moved.size());
+    polygonToIntPath(moved.begin(), moved.end(), path);
+    return path;
+}
 
 ClipperLib::Paths shrunk(const ClipperLib::Path& path, double shrinkMm)
 {
@@ -17,7 +27,7 @@ ClipperLib::Paths shrunk(const ClipperLib::Path& path, double shrinkMm)
     ClipperLib::ClipperOffset offset(2.0, 0.25);
     offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths result;
-    offset.Execute(result, -shrinkMm * kClipperUnitsPerMm);
+    offset.Execute(result, -shrinkMm * clipperScale);
     return result;
 }
 
@@ -26,7 +36,7 @@ double areaMm2(const ClipperLib::Paths& paths)
     double sum = 0;
     for (const ClipperLib::Path& path : paths)
         sum += ClipperLib::Area(path);
-    return std::fabs(sum) / (kClipperUnitsPerMm * kClipperUnitsPerMm);
+    return std::fabs(sum) / (clipperScale * clipperScale);
 }
 
 double clipArea(ClipperLib::ClipType type, const ClipperLib::Paths& subjects, const ClipperLib::Path& clip)
@@ -65,25 +75,6 @@ bool segmentsCross(QPointF a, QPointF b, QPointF c, QPointF d)
 }
 
 } // namespace
-
-ClipperLib::Path toClipperUnits(const QPolygonF& polygon, QPointF shift)
-{
-    ClipperLib::Path path;
-    path.reserve(polygon.size());
-    for (const QPointF& p : polygon) {
-        path.emplace_back(static_cast<ClipperLib::cInt>((p.x() + shift.x()) * kClipperUnitsPerMm),
-                          static_cast<ClipperLib::cInt>((p.y() + shift.y()) * kClipperUnitsPerMm));
-    }
-    return path;
-}
-
-QPolygonF fromClipperUnits(const ClipperLib::Path& path)
-{
-    QPolygonF polygon;
-    for (const ClipperLib::IntPoint& p : path)
-        polygon << QPointF(p.X / kClipperUnitsPerMm, p.Y / kClipperUnitsPerMm);
-    return polygon;
-}
 
 double overlapArea(const QPolygonF& fixed, const QPolygonF& moving, QPointF shift, double shrinkMm)
 {
@@ -171,7 +162,7 @@ double minkowskiOuterArea(const QPolygonF& a, const QPolygonF& b)
     double outer = 0;
     for (const ClipperLib::Path& path : region)
         outer = std::max(outer, std::fabs(ClipperLib::Area(path)));
-    return outer / (kClipperUnitsPerMm * kClipperUnitsPerMm);
+    return outer / (clipperScale * clipperScale);
 }
 
 } // namespace nfporacle

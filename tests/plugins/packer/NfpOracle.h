@@ -11,10 +11,6 @@
 
 namespace nfporacle {
 
-// The polygon moved by shift, in Clipper units.
-ClipperLib::Path toClipperUnits(const QPolygonF& polygon, QPointF shift = QPointF());
-QPolygonF fromClipperUnits(const ClipperLib::Path& path);
-
 // Area of the part of `moving` (moved by shift and first shrunk by shrinkMm
 // on every side) that overlaps `fixed`, in square millimetres.
 double overlapArea(const QPolygonF& fixed, const QPolygonF& moving, QPointF shift, double shrinkMm = 0);

@@ -20,6 +20,17 @@ const QColor kBedColor(240, 240, 240, 255);
 const QColor kHoveredBedColor(200, 200, 200, 255);
 const QColor kBedOutlineColor(40, 40, 40, 255);
 
+// The properties a job counts for an item: colour and pen width of a leaf,
+// and the id of every item, groups included.
+QList<PrintProperty> countedProperties(const LayoutItem* item)
+{
+    QList<PrintProperty> properties;
+    if (!item->isGroup)
+        properties << PrintProperty::ofColor(item->shape.color) << PrintProperty::ofWidth(item->shape.penWidth);
+    properties << PrintProperty::ofId(item->id);
+    return properties;
+}
+
 } // namespace
 
 PrintJob::PrintJob(int id, PrintViewScene* scene, CommandProcessor* commandProcessor, SettingsHub* settingsHub,
@@ -165,20 +176,14 @@ void PrintJob::registerUses(LayoutItem* item)
 {
     if (!settingsHub)
         return;
-    if (!item->isGroup) {
-        settingsHub->registerPropertyUse(PrintProperty::ofColor(item->shape.color));
-        settingsHub->registerPropertyUse(PrintProperty::ofWidth(item->shape.penWidth));
-    }
-    settingsHub->registerPropertyUse(PrintProperty::ofId(item->id));
+    for (const PrintProperty& property : countedProperties(item))
+        settingsHub->registerPropertyUse(property);
 }
 
 void PrintJob::releaseUses(LayoutItem* item)
 {
     if (!settingsHub)
         return;
-    if (!item->isGroup) {
-        settingsHub->releasePropertyUse(PrintProperty::ofColor(item->shape.color));
-        settingsHub->releasePropertyUse(PrintProperty::ofWidth(item->shape.penWidth));
-    }
-    settingsHub->releasePropertyUse(PrintProperty::ofId(item->id));
+    for (const PrintProperty& property : countedProperties(item))
+        settingsHub->releasePropertyUse(property);
 }

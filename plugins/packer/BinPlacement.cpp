@@ -198,6 +198,8 @@ private:
         }
         ClipperLib::Paths fit;
         clipper.Execute(ClipperLib::ctDifference, fit, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        if (m_binRegion.empty())
+            fit = freeStretches(binNfp);
 
         const QRectF placedBox = placedPartsBox();
         const QRectF partBox = part.outline.boundingRect();
@@ -207,8 +209,10 @@ private:
             const QPointF shift = vertex - first;
             candidates.push_back({shift, cost(placedBox, partBox.translated(shift)), onFitRegion});
         };
+        const bool stretches = m_binRegion.empty();
         for (const ClipperLib::Path& ring : fit) {
-            if (ring.size() < 3 || std::fabs(ClipperLib::Area(ring)) < kAreaTolerance * clipperScale * clipperScale)
+            if (!stretches
+                && (ring.size() < 3 || std::fabs(ClipperLib::Area(ring)) < kAreaTolerance * clipperScale * clipperScale))
                 continue;
             for (const ClipperLib::IntPoint& p : ring)
                 offer(QPointF(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y)), true);
@@ -226,12 +230,38 @@ private:
         return candidates;
     }
 
+    // A bin region without area (a part exactly as wide or as tall as the
+    // bin): the pieces of its outline that no record's region covers, as
+    // open paths whose ends are the candidates.
+    ClipperLib::Paths freeStretches(const QVector<QPolygonF>& binNfp) const
+    {
+        ClipperLib::Clipper clipper;
+        for (const QPolygonF& ring : binNfp) {
+            if (ring.isEmpty())
+                continue;
+            ClipperLib::Path line;
+            line.reserve(static_cast<size_t>(ring.size()) + 1);
+            polygonToIntPath(ring.cbegin(), ring.cend(), line);
+            line.push_back(line.front());
+            clipper.AddPath(line, ClipperLib::ptSubject, false);
+        }
+        for (const ClipperLib::Paths& region : m_regions)
+            clipper.AddPaths(region, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        ClipperLib::Paths open;
+        ClipperLib::OpenPathsFromPolyTree(tree, open);
+        return open;
+    }
+
     // A position of the part's first vertex inside the bin's region and
     // strictly inside no record's region.
     bool isFree(QPointF position) const
     {
         const ClipperLib::IntPoint p = toUnits(position);
-        if (!insideOrOn(p, m_binRegion))
+        // A bin region without area cannot be tested by winding; the check
+        // of the chosen position covers the bin then.
+        if (!m_binRegion.empty() && !insideOrOn(p, m_binRegion))
             return false;
         for (size_t j = 0; j < m_regions.size(); ++j) {
             const ClipperLib::IntRect& b = m_regionBounds[j];
@@ -285,7 +315,8 @@ QRectF pointsBoundingRect(const QVector<QPointF>& points)
 
 QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
                                         const NestPart& bin, const NfpCache& cache,
-                                        const ProgressFunction& progress)
+                                        const ProgressFunction& progress,
+                                        const QVector<NestPart>& firstBinObstacles)
 {
     std::vector<Record> remaining;
     remaining.reserve(static_cast<size_t>(parts.size()));
@@ -295,7 +326,7 @@ QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QV
 
     QVector<QVector<Placement>> bins;
     while (!remaining.empty()) {
-        BinFill fill(obstacles, bin, cache);
+        BinFill fill(bins.isEmpty() ? obstacles + firstBinObstacles : obstacles, bin, cache);
         QVector<Placement> placements;
         std::vector<Record> left;
         for (const Record& part : remaining) {

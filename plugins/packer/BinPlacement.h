@@ -21,7 +21,8 @@ struct Placement {
 //
 // `parts` are in their own frames (turned here by their rotations, as the
 // cache turned them); `obstacles` are in bin coordinates, present in every
-// bin and never reported; `bin` is the bin record whose outline the chosen
+// bin and never reported (`firstBinObstacles`, such as items that must not
+// move, only in the first); `bin` is the bin record whose outline the chosen
 // positions are checked against. A part is skipped in a bin when its bin
 // no-fit polygon is missing or empty ("Can't place the part because the NFP
 // doesn't exist" on the debug stream), when the polygon against a record in
@@ -31,7 +32,8 @@ struct Placement {
 // after each placement that needed a cost.
 QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
                                         const NestPart& bin, const NfpCache& cache,
-                                        const ProgressFunction& progress = {});
+                                        const ProgressFunction& progress = {},
+                                        const QVector<NestPart>& firstBinObstacles = {});
 
 // The rectangle from the smallest to the largest x and y of the points; the
 // minimum starts at the largest double and the maximum at its negative.

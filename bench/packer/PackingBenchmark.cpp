@@ -271,9 +271,10 @@ Outcome packOurs(const Instance& instance)
     return outcome;
 }
 
-// libnest2d works in its own integer units (MM_IN_COORDS per millimetre) on
-// clockwise, closed contours.
-constexpr double kNestUnits = libnest2d::CoordType<libnest2d::PointImpl>::MM_IN_COORDS;
+// libnest2d works on clockwise, closed integer contours. Its own scale of
+// 10^6 units per millimetre overflows 64-bit cross products on beds of
+// metres, so micrometres are used.
+constexpr double kNestUnits = 1000.0;
 
 libnest2d::Item toNestItem(const QPolygonF& outline)
 {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "device/DeviceDescription.h"
+#include "scene/ItemClustering.h"
 
 #include <QGraphicsScene>
 #include <QList>
@@ -96,6 +97,31 @@ public:
     // returns `requested`, or the new nextItemId when requested is -1.
     int assignItemId(int requested);
 
+    // Grouping (ItemGrouping.cpp).
+    //
+    // Makes `items` (top-level layout items) the members of a group and
+    // returns it; null and no change for an empty list. With `group` null a
+    // new group is made around the members' scene bounding rectangle, with
+    // an id by the item id rule from `id` (-1 for the next free one);
+    // otherwise `group` is reused unchanged. The group goes into the job of
+    // the first item (the current job when the first item is in no job), and
+    // members from elsewhere are moved into that job first, keeping their
+    // offsets from the bed origin. Members keep their places relative to the
+    // group's origin, with their flags off: they move only with the group.
+    LayoutItem* groupItems(QList<LayoutItem*> items, LayoutItem* group, int id);
+    // Hands the members of a group to the group's parent item, keeping their
+    // places on the bed and switching their flags on, and takes the group out
+    // of its job. Returns the former members; an empty list, and no change,
+    // for an item that is no group. The group is not deleted: the caller owns
+    // it from then on and deletes it (or passes it to groupItems again).
+    QList<LayoutItem*> ungroup(LayoutItem* group);
+    // Sorts the items into clusters of items that overlap or touch
+    // (itemsOverlap). A group of the list is dissolved first, its members
+    // becoming clusters of their own, and deleted: its pointer is invalid
+    // afterwards. Null entries are skipped. The clusters come in the order of
+    // their first items.
+    QList<ItemCluster> clusterItems(QList<LayoutItem*> items);
+
     // Makes job `id` current: limits the scene rectangle to its bed, animates
     // every view to the bed with a 20 mm margin, shows an arrow beside each
     // bed edge whose neighbouring cell is free and places the job's name
@@ -132,6 +158,4 @@ private:
     // The job recorded for an item id, job 0 when none is recorded, null
     // when the recorded job is gone.
     PrintJob* recordedJob(int itemId) const;
-    void placeArrows(const QRectF& bedMm);
-    void placeJobOverlays(const QRectF& bedMm, const PrintJob& job);
 };

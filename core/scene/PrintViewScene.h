@@ -132,6 +132,4 @@ private:
     // The job recorded for an item id, job 0 when none is recorded, null
     // when the recorded job is gone.
     PrintJob* recordedJob(int itemId) const;
-    void placeArrows(const QRectF& bedMm);
-    void placeJobOverlays(const QRectF& bedMm, const PrintJob& job);
 };

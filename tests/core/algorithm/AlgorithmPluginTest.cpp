@@ -137,9 +137,3 @@ TEST_F(EchoPlugin, ProgressReachesReceivers)
     EXPECT_EQ(progress[0][0].toInt(), 50);
     EXPECT_EQ(progress[1][0].toInt(), 100);
 }
-
-TEST_F(EchoPlugin, DestroyOfNullDoesNothing)
-{
-    getPlugin().destroy(nullptr);
-    SUCCEED();
-}

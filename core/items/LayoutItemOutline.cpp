@@ -1,5 +1,5 @@
 // Outlines of layout items and groups.
-#include "geometry/LayoutItemOutline.h"
+#include "items/LayoutItemOutline.h"
 
 #include "geometry/PolygonBasics.h"
 #include "geometry/PolygonSimplification.h"

@@ -1,9 +1,9 @@
 // Outlines of layout items and groups in their own unrotated frame.
-#include "geometry/LayoutItemOutline.h"
+#include "items/LayoutItemOutline.h"
 
 #include "SceneFixture.h"
-#include "geometry/ItemBounds.h"
 #include "geometry/PolygonBasics.h"
+#include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
 
 #include <QGraphicsRectItem>

@@ -1,5 +1,5 @@
 // Normalising the child positions of an item description.
-#include "geometry/ShapePositions.h"
+#include "records/ShapePositions.h"
 
 #include "records/PrintShape.h"
 

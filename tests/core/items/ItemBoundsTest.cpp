@@ -1,5 +1,5 @@
 // Scene bounding rectangles of path items.
-#include "geometry/ItemBounds.h"
+#include "items/ItemBounds.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>

@@ -2,7 +2,7 @@
 #include "RegionCombination.h"
 
 #include "geometry/ClipperUnits.h"
-#include "geometry/LayoutItemOutline.h"
+#include "items/LayoutItemOutline.h"
 #include "geometry/PolygonBasics.h"
 #include "geometry/PolygonBoolean.h"
 #include "items/LayoutItem.h"

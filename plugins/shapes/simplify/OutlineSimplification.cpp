@@ -2,7 +2,7 @@
 #include "OutlineSimplification.h"
 
 #include "ShapeResult.h"
-#include "geometry/LayoutItemOutline.h"
+#include "items/LayoutItemOutline.h"
 #include "geometry/PolygonSimplification.h"
 
 QPolygonF simplifyItemOutline::operator()(const LayoutItem* item) const

@@ -3,7 +3,7 @@
 // paths in dots clipped to the bed.
 #include "ToolPathPlanner.h"
 
-#include "../packer/DebugMessageCapture.h"
+#include "DebugMessageCapture.h"
 #include "SceneFixture.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"

@@ -31,6 +31,7 @@ class CommandProcessor;
 class ItemEditView;
 class LayoutItem;
 class PrintJob;
+struct PrintShape;
 class ProgressDialog;
 class QGraphicsObject;
 class QLineEdit;
@@ -121,6 +122,30 @@ public:
     // afterwards. Null entries are skipped. The clusters come in the order of
     // their first items.
     QList<ItemCluster> clusterItems(QList<LayoutItem*> items);
+
+    // The item factory (ItemFactory.cpp).
+    //
+    // Makes the items of a description and puts them into the layout: a
+    // description without children becomes one leaf (createLayoutItem), one
+    // with children becomes a group of the items of its children (made
+    // recursively; a single child's item stands for the description without
+    // a group). The top item takes the description's position, rotation and
+    // scale. With `normalize` the description's child positions are made
+    // relative to their common minimum first (normalizePositions). Every item
+    // goes into the job recorded for its id, or the current job. Returns a
+    // list holding the top item. Images that do not load are reported in a
+    // "File Import" message (showInformationMessage) and the item is made
+    // without them.
+    QList<LayoutItem*> createItems(PrintShape shape, bool normalize);
+    // A new leaf item for a description without children, in no job and no
+    // scene: path from the outline polylines (empty ones skipped, none
+    // closed), bitmap child fitted onto the first outline (an empty pixmap
+    // child when there is no image), cosmetic pen of the description's
+    // colour with its width truncated toward zero, settings, placement and a
+    // copy of the description. The id is the requested `shape.id` unless a
+    // live item already holds that id: then, with one debug line, the next
+    // free id (the copied description keeps the requested one).
+    LayoutItem* createLayoutItem(PrintShape shape);
 
     // Makes job `id` current: limits the scene rectangle to its bed, animates
     // every view to the bed with a 20 mm margin, shows an arrow beside each

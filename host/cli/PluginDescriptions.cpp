@@ -1,6 +1,8 @@
 // Formatting of algorithm descriptors and driver records.
 #include "PluginDescriptions.h"
 
+#include "PrintableText.h"
+
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QObject>
@@ -36,21 +38,23 @@ std::string describeValue(const QVariant& value)
 
 void printAlgorithm(std::ostream& out, const AlgorithmDescriptor& descriptor)
 {
-    out << "algorithm " << descriptor.id.toStdString() << ": \"" << descriptor.title.toStdString() << "\"\n";
+    out << "algorithm " << printableText(descriptor.id.toStdString()) << ": \""
+        << printableText(descriptor.title.toStdString()) << "\"\n";
     for (const AlgorithmParameter& parameter : descriptor.parameters) {
-        out << "  " << parameter.name.toStdString() << " = " << describeValue(parameter.value);
+        out << "  " << printableText(parameter.name.toStdString()) << " = "
+            << printableText(describeValue(parameter.value));
         if (!parameter.description.isEmpty())
-            out << "  -- " << parameter.description.toStdString();
+            out << "  -- " << printableText(parameter.description.toStdString());
         out << '\n';
     }
 }
 
 void printDriver(std::ostream& out, const Lumbra::Drivers::DriverInfo& info)
 {
-    out << "driver " << info.id << ": device \"" << info.device.name << "\", bed " << info.device.bedWidth
-        << " x " << info.device.bedHeight << " mm\n";
+    out << "driver " << printableText(info.id) << ": device \"" << printableText(info.device.name) << "\", bed "
+        << info.device.bedWidth << " x " << info.device.bedHeight << " mm\n";
     for (const auto& [key, value] : info.defaultSettings)
-        out << "  " << key << " = " << value << '\n';
+        out << "  " << printableText(key) << " = " << printableText(value) << '\n';
 }
 
 } // namespace host

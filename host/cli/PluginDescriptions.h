@@ -15,6 +15,7 @@ namespace host {
 // name and key, e.g. "CSGOperation::Values Union (0)".
 std::string describeValue(const QVariant& value);
 
+// The texts of the records are written with their control bytes escaped.
 void printAlgorithm(std::ostream& out, const AlgorithmDescriptor& descriptor);
 void printDriver(std::ostream& out, const Lumbra::Drivers::DriverInfo& info);
 

@@ -6,7 +6,7 @@
 #include "commands/MoveCommand.h"
 #include "commands/ResizeCommand.h"
 #include "items/KeyboardModifiers.h"
-#include "scene/PrintViewScene.h"
+#include "items/SceneLink.h"
 
 #include <QBrush>
 #include <QGraphicsScene>
@@ -66,7 +66,7 @@ QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value
     if (userMove && commandProcessor) {
         const QPointF delta = result.toPointF() - pos();
         if (!delta.isNull()) {
-            auto* printScene = qobject_cast<PrintViewScene*>(scene());
+            PrintViewScene* printScene = sceneLinkOf(scene()).layoutScene;
             commandProcessor->execute(std::make_shared<MoveCommand>(printScene, QList<LayoutItem*>{this}, delta), false);
         }
     }
@@ -77,10 +77,10 @@ QPointF LayoutItem::userPosition(const QPointF& proposed) const
 {
     if (positionLocked)
         return pos();
-    auto* printScene = qobject_cast<PrintViewScene*>(scene());
-    if (!printScene || !currentKeyboardModifiers().testFlag(Qt::ShiftModifier))
+    const SceneLink link = sceneLinkOf(scene());
+    if (!link.layoutScene || !currentKeyboardModifiers().testFlag(Qt::ShiftModifier))
         return proposed;
-    const double step = printScene->snapStep();
+    const double step = link.snapStepMm;
     return QPointF(proposed.x() - std::fmod(proposed.x(), step), proposed.y() - std::fmod(proposed.y(), step));
 }
 
@@ -119,7 +119,7 @@ void LayoutItem::recordResize(float oldWidth, float oldHeight, float newWidth, f
 {
     if (!recordUndo || !commandProcessor)
         return;
-    auto* printScene = qobject_cast<PrintViewScene*>(scene());
+    PrintViewScene* printScene = sceneLinkOf(scene()).layoutScene;
     commandProcessor->execute(std::make_shared<ResizeCommand>(printScene, QList<LayoutItem*>{this}, oldWidth,
                                                               oldHeight, newWidth, newHeight),
                               false);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "device/DeviceDescription.h"
+#include "scene/ItemClustering.h"
 
 #include <QGraphicsScene>
 #include <QList>
@@ -30,6 +31,7 @@ class CommandProcessor;
 class ItemEditView;
 class LayoutItem;
 class PrintJob;
+struct PrintShape;
 class ProgressDialog;
 class QGraphicsObject;
 class QLineEdit;
@@ -96,6 +98,55 @@ public:
     // returns `requested`, or the new nextItemId when requested is -1.
     int assignItemId(int requested);
 
+    // Grouping (ItemGrouping.cpp).
+    //
+    // Makes `items` (top-level layout items) the members of a group and
+    // returns it; null and no change for an empty list. With `group` null a
+    // new group is made around the members' scene bounding rectangle, with
+    // an id by the item id rule from `id` (-1 for the next free one);
+    // otherwise `group` is reused unchanged. The group goes into the job of
+    // the first item (the current job when the first item is in no job), and
+    // members from elsewhere are moved into that job first, keeping their
+    // offsets from the bed origin. Members keep their places relative to the
+    // group's origin, with their flags off: they move only with the group.
+    LayoutItem* groupItems(QList<LayoutItem*> items, LayoutItem* group, int id);
+    // Hands the members of a group to the group's parent item, keeping their
+    // places on the bed and switching their flags on, and takes the group out
+    // of its job. Returns the former members; an empty list, and no change,
+    // for an item that is no group. The group is not deleted: the caller owns
+    // it from then on and deletes it (or passes it to groupItems again).
+    QList<LayoutItem*> ungroup(LayoutItem* group);
+    // Sorts the items into clusters of items that overlap or touch
+    // (itemsOverlap). A group of the list is dissolved first, its members
+    // becoming clusters of their own, and deleted: its pointer is invalid
+    // afterwards. Null entries are skipped. The clusters come in the order of
+    // their first items.
+    QList<ItemCluster> clusterItems(QList<LayoutItem*> items);
+
+    // The item factory (ItemFactory.cpp).
+    //
+    // Makes the items of a description and puts them into the layout: a
+    // description without children becomes one leaf (createLayoutItem), one
+    // with children becomes a group of the items of its children (made
+    // recursively; a single child's item stands for the description without
+    // a group). The top item takes the description's position, rotation and
+    // scale. With `normalize` the description's child positions are made
+    // relative to their common minimum first (normalizePositions). Every item
+    // goes into the job recorded for its id, or the current job. Returns a
+    // list holding the top item. Images that do not load are reported in a
+    // "File Import" message (showInformationMessage) and the item is made
+    // without them.
+    QList<LayoutItem*> createItems(PrintShape shape, bool normalize);
+    // A new leaf item for a description without children, in no job and no
+    // scene: path from the outline polylines (empty ones skipped, none
+    // closed), bitmap child fitted onto the first outline (an empty pixmap
+    // child when there is no image), cosmetic pen of the description's
+    // colour with its width truncated toward zero, settings, placement and a
+    // copy of the description. The id is the requested `shape.id` unless a
+    // live item already holds that id: then, with one debug line, the next
+    // free id (the copied description keeps the requested one).
+    LayoutItem* createLayoutItem(PrintShape shape);
+
     // Makes job `id` current: limits the scene rectangle to its bed, animates
     // every view to the bed with a 20 mm margin, shows an arrow beside each
     // bed edge whose neighbouring cell is free and places the job's name
@@ -132,6 +183,4 @@ private:
     // The job recorded for an item id, job 0 when none is recorded, null
     // when the recorded job is gone.
     PrintJob* recordedJob(int itemId) const;
-    void placeArrows(const QRectF& bedMm);
-    void placeJobOverlays(const QRectF& bedMm, const PrintJob& job);
 };

@@ -2,7 +2,7 @@
 // packing.
 #include "raster/Rasterizer.h"
 
-#include "geometry/ItemBounds.h"
+#include "items/ItemBounds.h"
 #include "geometry/PolygonSimplification.h"
 #include "items/LayoutItem.h"
 #include "raster/BitPacking.h"

@@ -1,8 +1,8 @@
 // Grouping, ungrouping and clustering of the bed-view scene's layout items.
 #include "scene/PrintViewScene.h"
 
-#include "items/ItemBounds.h"
 #include "geometry/PolygonBasics.h"
+#include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
 #include "scene/ItemClustering.h"
 #include "scene/PrintJob.h"

@@ -31,6 +31,7 @@ class CommandProcessor;
 class ItemEditView;
 class LayoutItem;
 class PrintJob;
+struct PrintShape;
 class ProgressDialog;
 class QGraphicsObject;
 class QLineEdit;
@@ -60,6 +61,10 @@ public:
     // Takes an item out of its recorded job (job 0 when none is recorded);
     // the record stays. An item whose recorded job is gone is in no job.
     void removeItem(LayoutItem* item);
+    // Unregisters an item that is being destroyed from the job whose bed is
+    // its jobArea (PrintJob::forgetItem); nothing when no job has that bed.
+    // Called from the item's destructor through its scene link.
+    void forgetDestroyedItem(LayoutItem* item);
     // The job recorded for the item's id; 0 when there is none.
     int jobIdOfItem(LayoutItem* item) const;
     // The item with that id in its recorded job (job 0 when none is
@@ -68,7 +73,9 @@ public:
 
     // Creates a job in a grid cell; id -1 takes the next automatic id, an
     // explicit id lifts the counter past itself. An id that a job already has
-    // returns that job unchanged. Refreshes the current job's overlays.
+    // returns that job unchanged. Refreshes the current job's overlays. The
+    // counter stops at INT_MAX: from then on every automatic id is INT_MAX,
+    // so the job of that id is returned again.
     PrintJob* createJob(int column, int row, int id);
     // Deletes a job with its items and shows job 0. Job 0 and ids that name
     // no job are left alone.
@@ -94,7 +101,9 @@ public:
     // Selects the given items; the selection made before stays.
     void selectItems(QList<LayoutItem*> items);
     // The item id rule: nextItemId becomes max(nextItemId + 1, requested + 1);
-    // returns `requested`, or the new nextItemId when requested is -1.
+    // returns `requested`, or the new nextItemId when requested is -1. Both
+    // sums stop at INT_MAX, so once the counter is there every automatic id
+    // is INT_MAX.
     int assignItemId(int requested);
 
     // Grouping (ItemGrouping.cpp).
@@ -121,6 +130,30 @@ public:
     // afterwards. Null entries are skipped. The clusters come in the order of
     // their first items.
     QList<ItemCluster> clusterItems(QList<LayoutItem*> items);
+
+    // The item factory (ItemFactory.cpp).
+    //
+    // Makes the items of a description and puts them into the layout: a
+    // description without children becomes one leaf (createLayoutItem), one
+    // with children becomes a group of the items of its children (made
+    // recursively; a single child's item stands for the description without
+    // a group). The top item takes the description's position, rotation and
+    // scale. With `normalize` the description's child positions are made
+    // relative to their common minimum first (normalizePositions). Every item
+    // goes into the job recorded for its id, or the current job. Returns a
+    // list holding the top item. Images that do not load are reported in a
+    // "File Import" message (showInformationMessage) and the item is made
+    // without them.
+    QList<LayoutItem*> createItems(PrintShape shape, bool normalize);
+    // A new leaf item for a description without children, in no job and no
+    // scene: path from the outline polylines (empty ones skipped, none
+    // closed), bitmap child fitted onto the first outline (an empty pixmap
+    // child when there is no image), cosmetic pen of the description's
+    // colour with its width truncated toward zero, settings, placement and a
+    // copy of the description. The id is the requested `shape.id` unless a
+    // live item already holds that id: then, with one debug line, the next
+    // free id (the copied description keeps the requested one).
+    LayoutItem* createLayoutItem(PrintShape shape);
 
     // Makes job `id` current: limits the scene rectangle to its bed, animates
     // every view to the bed with a 20 mm margin, shows an arrow beside each

@@ -1,5 +1,5 @@
 // Collects the Qt debug messages written while an instance lives, so tests can
-// check the failure lines of the geometry code. Create and destroy captures on
+// check the failure lines the code writes. Create and destroy captures on
 // one thread; messages may come from any.
 #pragma once
 

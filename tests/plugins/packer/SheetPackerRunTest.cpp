@@ -143,9 +143,23 @@ TEST_F(SheetPackerRun, DescriptorAndDefaults)
     EXPECT_TRUE(order.convert(QMetaType::Int));
     EXPECT_EQ(order.toInt(), 0);
 
+    // A second description is equal; its default holder is one the library
+    // keeps, so nothing is left to leak.
     const AlgorithmPlugin again = getPlugin();
-    EXPECT_NE(again.descriptor.parameters[2].value.value<QObject*>(),
-              plugin.descriptor.parameters[2].value.value<QObject*>());
+    ASSERT_EQ(again.descriptor.parameters.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(again.descriptor.parameters[k].name, plugin.descriptor.parameters[k].name);
+        EXPECT_EQ(again.descriptor.parameters[k].description, plugin.descriptor.parameters[k].description);
+    }
+    QVariant againOrder = again.descriptor.parameters[2].value;
+    EXPECT_TRUE(againOrder.convert(QMetaType::Int));
+    EXPECT_EQ(againOrder.toInt(), 0);
+    // The holder reads as the enumeration through the registered converter.
+    QVariant smallest = QVariant(1);
+    EXPECT_TRUE(smallest.convert(QMetaType::type("NestingInitialSort*")));
+    QVariant smallestAsInt = smallest;
+    EXPECT_TRUE(smallestAsInt.convert(QMetaType::Int));
+    EXPECT_EQ(smallestAsInt.toInt(), 1);
 }
 
 TEST_F(SheetPackerRun, TwoSquaresInABed)

@@ -109,6 +109,13 @@ TEST(DeviceValues, PlainDecimalsAreWhatAClassicStreamWrites)
             }
         }
     }
+    for (double whole = -999999; whole <= 999999; whole += 997) {
+        std::ostringstream stream;
+        stream.imbue(std::locale::classic());
+        stream << whole;
+        ASSERT_EQ(plainDecimal(whole), stream.str()) << whole;
+        ++compared;
+    }
     EXPECT_GT(compared, 50000);
 }
 

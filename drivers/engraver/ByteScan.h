@@ -67,6 +67,21 @@ inline std::size_t lastFlagged(std::uint64_t flags)
 }
 #endif
 
+#if defined(__SSE2__)
+// True when one of the 64 bytes at `block` is greater than `limit` (every
+// byte of it holds the threshold).
+inline bool blockHasGreater(const std::uint8_t* block, __m128i limit)
+{
+    const auto* lanes = reinterpret_cast<const __m128i*>(block);
+    const __m128i above
+        = _mm_or_si128(_mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(lanes), limit),
+                                    _mm_subs_epu8(_mm_loadu_si128(lanes + 1), limit)),
+                       _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(lanes + 2), limit),
+                                    _mm_subs_epu8(_mm_loadu_si128(lanes + 3), limit)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
 // Skips whole 64-byte blocks of bytes none of which is greater than
 // `threshold`: upwards from 0 it returns the start of the first block that
 // holds such a byte or is cut by `size` (the scan goes on from there a word
@@ -76,16 +91,8 @@ inline std::size_t skipBlocksUp(const std::uint8_t* bytes, std::size_t size, std
     std::size_t from = 0;
 #if defined(__SSE2__)
     const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
-    const __m128i zero = _mm_setzero_si128();
-    for (; from + 64 <= size; from += 64) {
-        const auto* block = reinterpret_cast<const __m128i*>(bytes + from);
-        const __m128i above = _mm_or_si128(
-            _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(block), limit), _mm_subs_epu8(_mm_loadu_si128(block + 1), limit)),
-            _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(block + 2), limit),
-                         _mm_subs_epu8(_mm_loadu_si128(block + 3), limit)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(above, zero)) != 0xFFFF)
-            break;
-    }
+    while (from + 64 <= size && !blockHasGreater(bytes + from, limit))
+        from += 64;
 #else
     (void)bytes;
     (void)size;
@@ -98,16 +105,8 @@ inline std::size_t skipBlocksDown(const std::uint8_t* bytes, std::size_t end, st
 {
 #if defined(__SSE2__)
     const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
-    const __m128i zero = _mm_setzero_si128();
-    for (; end >= 64; end -= 64) {
-        const auto* block = reinterpret_cast<const __m128i*>(bytes + end - 64);
-        const __m128i above = _mm_or_si128(
-            _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(block), limit), _mm_subs_epu8(_mm_loadu_si128(block + 1), limit)),
-            _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(block + 2), limit),
-                         _mm_subs_epu8(_mm_loadu_si128(block + 3), limit)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(above, zero)) != 0xFFFF)
-            break;
-    }
+    while (end >= 64 && !blockHasGreater(bytes + end - 64, limit))
+        end -= 64;
 #else
     (void)bytes;
     (void)threshold;

@@ -1,6 +1,6 @@
 # layout_add_test_program(<target> SOURCES <files>... [LIBRARIES <libs>...])
 # A GoogleTest program run inside an offscreen QApplication; each test case
-# becomes a CTest test.
+# becomes a CTest test. The helpers of tests/support are on its include path.
 function(layout_add_test_program target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -8,6 +8,7 @@ function(layout_add_test_program target)
     AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${target} PRIVATE hosttestmain Qt5::Test GTest::gtest GTest::gmock ${ARG_LIBRARIES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

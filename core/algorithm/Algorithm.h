@@ -9,6 +9,7 @@
 #pragma once
 
 #include "algorithm/AlgorithmParameter.h"
+#include "algorithm/EnumParameterHolder.h"
 #include "commands/CommandGroup.h"
 
 #include <QList>
@@ -16,7 +17,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 class AlgorithmSignalBus;
 
@@ -33,6 +36,9 @@ public:
     // enumeration): unchanged when it already has T's metatype, otherwise
     // converted by QVariant. A value that does not convert, or a name that is
     // not present, reads as T's default (0, 0.0, false, enumeration value 0).
+    // An enumeration is never given an int it does not hold (see
+    // enumerationHolds): such a value reads as enumeration value 0, and the
+    // parameter keeps its int for parameter<int>.
     template <typename T>
     T parameter(QString name) const;
 
@@ -45,9 +51,15 @@ T Algorithm::parameter(QString name) const
 {
     QVariant value = parameters.value(name).value;
     const int typeId = qMetaTypeId<T>();
-    if (value.userType() == typeId)
+    if (value.userType() != typeId && !value.convert(typeId))
+        return T{};
+    if constexpr (std::is_enum_v<T>) {
+        // QVariant's conversion copies any int into the enumeration's storage;
+        // read it back as the underlying type before it becomes a T.
+        std::underlying_type_t<T> raw{};
+        std::memcpy(&raw, value.constData(), sizeof raw);
+        return enumerationHolds<T>(static_cast<long long>(raw)) ? static_cast<T>(raw) : T{};
+    } else {
         return value.value<T>();
-    if (value.convert(typeId))
-        return value.value<T>();
-    return T{};
+    }
 }

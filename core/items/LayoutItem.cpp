@@ -6,7 +6,7 @@
 #include "commands/MoveCommand.h"
 #include "commands/ResizeCommand.h"
 #include "items/KeyboardModifiers.h"
-#include "scene/PrintViewScene.h"
+#include "items/SceneLink.h"
 
 #include <QBrush>
 #include <QGraphicsScene>
@@ -44,6 +44,12 @@ LayoutItem::LayoutItem(const QPainterPath& path, SettingsHub* settingsHub, QGrap
 
 LayoutItem::~LayoutItem()
 {
+    // A job still holding the item would keep a dangling pointer to it.
+    if (jobArea) {
+        const SceneLink link = sceneLinkOf(scene());
+        if (link.forgetDestroyedItem)
+            link.forgetDestroyedItem(link.layoutScene, this);
+    }
     // A hidden indicator belongs to no item and no scene; the base would not
     // reach it.
     if (busyIndicator && busyIndicator->parentItem() != this)
@@ -66,10 +72,12 @@ QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value
     if (userMove && commandProcessor) {
         const QPointF delta = result.toPointF() - pos();
         if (!delta.isNull()) {
-            auto* printScene = qobject_cast<PrintViewScene*>(scene());
+            PrintViewScene* printScene = sceneLinkOf(scene()).layoutScene;
             commandProcessor->execute(std::make_shared<MoveCommand>(printScene, QList<LayoutItem*>{this}, delta), false);
         }
     }
+    if (change == ItemPositionHasChanged)
+        shape.position = value.toPointF();
     return QGraphicsPathItem::itemChange(change, result);
 }
 
@@ -77,10 +85,10 @@ QPointF LayoutItem::userPosition(const QPointF& proposed) const
 {
     if (positionLocked)
         return pos();
-    auto* printScene = qobject_cast<PrintViewScene*>(scene());
-    if (!printScene || !currentKeyboardModifiers().testFlag(Qt::ShiftModifier))
+    const SceneLink link = sceneLinkOf(scene());
+    if (!link.layoutScene || !currentKeyboardModifiers().testFlag(Qt::ShiftModifier))
         return proposed;
-    const double step = printScene->snapStep();
+    const double step = link.snapStepMm;
     return QPointF(proposed.x() - std::fmod(proposed.x(), step), proposed.y() - std::fmod(proposed.y(), step));
 }
 
@@ -111,7 +119,11 @@ float LayoutItem::resizeAlong(Qt::Orientation axis, float size, bool keepRatio)
     const double scaleY = heightScales ? double(newHeight / baseHeight) : shape.scale.y();
     shape.scale = QPointF(scaleX, scaleY);
     applyShapeTransform();
-    recordResize(oldWidth, oldHeight, newWidth, newHeight);
+    // A zero dimension keeps its size whatever was asked for it.
+    const float appliedWidth = widthScales ? newWidth : oldWidth;
+    const float appliedHeight = heightScales ? newHeight : oldHeight;
+    if (appliedWidth != oldWidth || appliedHeight != oldHeight)
+        recordResize(oldWidth, oldHeight, appliedWidth, appliedHeight);
     return axis == Qt::Horizontal ? newHeight : newWidth;
 }
 
@@ -119,7 +131,7 @@ void LayoutItem::recordResize(float oldWidth, float oldHeight, float newWidth, f
 {
     if (!recordUndo || !commandProcessor)
         return;
-    auto* printScene = qobject_cast<PrintViewScene*>(scene());
+    PrintViewScene* printScene = sceneLinkOf(scene()).layoutScene;
     commandProcessor->execute(std::make_shared<ResizeCommand>(printScene, QList<LayoutItem*>{this}, oldWidth,
                                                               oldHeight, newWidth, newHeight),
                               false);

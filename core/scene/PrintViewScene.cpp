@@ -1,27 +1,38 @@
-// Job and item registries, selection, grid snap step and job navigation of
-// the bed-view scene.
+// Job and item registries, selection and grid snap step of the bed-view
+// scene; job navigation is in JobNavigation.cpp.
 #include "scene/PrintViewScene.h"
 
 #include "items/LayoutItem.h"
+#include "items/SceneLink.h"
+#include "scene/JobNavigation.h"
 #include "scene/PrintJob.h"
-
-#include <QEasingCurve>
-#include <QGraphicsObject>
-#include <QGraphicsView>
-#include <QLineEdit>
-#include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace {
 
-constexpr int kViewAnimationMs = 400;
-constexpr double kViewMarginMm = 20.0;
-constexpr double kArrowDistanceMm = 100.0;
-constexpr double kOverlayGapMm = 15.0;
+void forgetDestroyedItem(PrintViewScene* scene, LayoutItem* item)
+{
+    scene->forgetDestroyedItem(item);
+}
+
+SceneLink linkOfScene(QGraphicsScene* scene)
+{
+    auto* printScene = qobject_cast<PrintViewScene*>(scene);
+    if (!printScene)
+        return {};
+    return {printScene, printScene->snapStep(), forgetDestroyedItem};
+}
+
+// value + 1, or value itself at INT_MAX.
+int saturatingIncrement(int value)
+{
+    return value == std::numeric_limits<int>::max() ? value : value + 1;
+}
 
 } // namespace
 
@@ -35,6 +46,7 @@ std::size_t PrintViewScene::CellHash::operator()(const Cell& cell) const noexcep
 PrintViewScene::PrintViewScene(QObject* parent)
     : QGraphicsScene(parent)
 {
+    setSceneLinkSource(linkOfScene);
 }
 
 PrintViewScene::~PrintViewScene()
@@ -89,6 +101,16 @@ void PrintViewScene::removeItem(LayoutItem* item)
         job->removeItem(item);
 }
 
+void PrintViewScene::forgetDestroyedItem(LayoutItem* item)
+{
+    for (const auto& entry : jobs) {
+        if (entry.second->bedRect == item->jobArea) {
+            entry.second->forgetItem(item);
+            return;
+        }
+    }
+}
+
 int PrintViewScene::jobIdOfItem(LayoutItem* item) const
 {
     const auto record = itemJobs.find(item->id);
@@ -103,9 +125,12 @@ LayoutItem* PrintViewScene::itemById(int id) const
 
 PrintJob* PrintViewScene::createJob(int column, int row, int id)
 {
-    if (id == -1)
-        id = nextJobId.fetch_add(1);
-    nextJobId.store(std::max(nextJobId.load(), id + 1));
+    if (id == -1) {
+        id = nextJobId.load();
+        while (!nextJobId.compare_exchange_weak(id, saturatingIncrement(id))) {
+        }
+    }
+    nextJobId.store(std::max(nextJobId.load(), saturatingIncrement(id)));
     if (PrintJob* existing = findJob(id))
         return existing;
     auto created = std::make_unique<PrintJob>(id, this, commandProcessor, settingsHub, editView, device);
@@ -194,7 +219,7 @@ void PrintViewScene::selectItems(QList<LayoutItem*> items)
 
 int PrintViewScene::assignItemId(int requested)
 {
-    nextItemId = std::max(nextItemId + 1, requested + 1);
+    nextItemId = std::max(saturatingIncrement(nextItemId), saturatingIncrement(requested));
     return requested != -1 ? requested : nextItemId;
 }
 
@@ -206,60 +231,6 @@ void PrintViewScene::showJob(int id)
     currentJobId = id;
     const QRectF bedMm(job->bedPos(), QSizeF(device.bedWidth, device.bedHeight));
     setSceneRect(bedMm);
-    const QRectF viewEnd = bedMm.adjusted(-kViewMarginMm, -kViewMarginMm, kViewMarginMm, kViewMarginMm);
-    for (QGraphicsView* view : views()) {
-        auto* animation = new QPropertyAnimation(view, "sceneRect");
-        animation->setDuration(kViewAnimationMs);
-        animation->setStartValue(view->sceneRect());
-        animation->setEndValue(viewEnd);
-        animation->setEasingCurve(QEasingCurve::InOutCubic);
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
-    placeArrows(bedMm);
-    placeJobOverlays(bedMm, *job);
+    showJobNavigation(*this, bedMm, *job);
     invalidate(QRectF(), QGraphicsScene::AllLayers);
-}
-
-void PrintViewScene::placeArrows(const QRectF& bedMm)
-{
-    QPointF half;
-    if (arrowWidget)
-        half = QPointF(qRound(arrowWidget->width() * 0.5), qRound(arrowWidget->height() * 0.5));
-    const double x = bedMm.x();
-    const double y = bedMm.y();
-    const double w = bedMm.width();
-    const double h = bedMm.height();
-    const std::array<QPointF, 4> centres{{
-        {x - kArrowDistanceMm, y + h / 2},
-        {x + w / 2, y - kArrowDistanceMm},
-        {x + w + kArrowDistanceMm, y + h / 2},
-        {x + w / 2, y + h + kArrowDistanceMm},
-    }};
-    for (std::size_t k = 0; k < arrows.size(); ++k) {
-        QGraphicsObject* arrow = arrows[k];
-        if (!arrow)
-            continue;
-        if (isCellOccupied(neighbourOffsets[k].first, neighbourOffsets[k].second)) {
-            arrow->setVisible(false);
-            continue;
-        }
-        arrow->setVisible(true);
-        arrow->setPos(centres[k] - half);
-    }
-}
-
-void PrintViewScene::placeJobOverlays(const QRectF& bedMm, const PrintJob& job)
-{
-    const QSize header = jobHeaderWidget ? jobHeaderWidget->size() : QSize();
-    const double overlayY = bedMm.y() - header.height() - kOverlayGapMm;
-    if (jobHeaderOverlay) {
-        jobHeaderOverlay->setPos(bedMm.x() + 5, overlayY);
-        jobHeaderOverlay->setVisible(true);
-    }
-    if (jobNameEdit)
-        jobNameEdit->setText(job.name());
-    if (jobNameOverlay) {
-        jobNameOverlay->setPos(bedMm.x() + header.width() + 10, overlayY);
-        jobNameOverlay->setVisible(true);
-    }
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "device/DeviceDescription.h"
+#include "scene/ItemClustering.h"
 
 #include <QGraphicsScene>
 #include <QList>
@@ -30,6 +31,7 @@ class CommandProcessor;
 class ItemEditView;
 class LayoutItem;
 class PrintJob;
+struct PrintShape;
 class ProgressDialog;
 class QGraphicsObject;
 class QLineEdit;
@@ -59,6 +61,10 @@ public:
     // Takes an item out of its recorded job (job 0 when none is recorded);
     // the record stays. An item whose recorded job is gone is in no job.
     void removeItem(LayoutItem* item);
+    // Unregisters an item that is being destroyed from the job whose bed is
+    // its jobArea (PrintJob::forgetItem); nothing when no job has that bed.
+    // Called from the item's destructor through its scene link.
+    void forgetDestroyedItem(LayoutItem* item);
     // The job recorded for the item's id; 0 when there is none.
     int jobIdOfItem(LayoutItem* item) const;
     // The item with that id in its recorded job (job 0 when none is
@@ -67,7 +73,9 @@ public:
 
     // Creates a job in a grid cell; id -1 takes the next automatic id, an
     // explicit id lifts the counter past itself. An id that a job already has
-    // returns that job unchanged. Refreshes the current job's overlays.
+    // returns that job unchanged. Refreshes the current job's overlays. The
+    // counter stops at INT_MAX: from then on every automatic id is INT_MAX,
+    // so the job of that id is returned again.
     PrintJob* createJob(int column, int row, int id);
     // Deletes a job with its items and shows job 0. Job 0 and ids that name
     // no job are left alone.
@@ -93,8 +101,59 @@ public:
     // Selects the given items; the selection made before stays.
     void selectItems(QList<LayoutItem*> items);
     // The item id rule: nextItemId becomes max(nextItemId + 1, requested + 1);
-    // returns `requested`, or the new nextItemId when requested is -1.
+    // returns `requested`, or the new nextItemId when requested is -1. Both
+    // sums stop at INT_MAX, so once the counter is there every automatic id
+    // is INT_MAX.
     int assignItemId(int requested);
+
+    // Grouping (ItemGrouping.cpp).
+    //
+    // Makes `items` (top-level layout items) the members of a group and
+    // returns it; null and no change for an empty list. With `group` null a
+    // new group is made around the members' scene bounding rectangle, with
+    // an id by the item id rule from `id` (-1 for the next free one);
+    // otherwise `group` is reused unchanged. The group goes into the job of
+    // the first item (the current job when the first item is in no job), and
+    // members from elsewhere are moved into that job first, keeping their
+    // offsets from the bed origin. Members keep their places relative to the
+    // group's origin, with their flags off: they move only with the group.
+    LayoutItem* groupItems(QList<LayoutItem*> items, LayoutItem* group, int id);
+    // Hands the members of a group to the group's parent item, keeping their
+    // places on the bed and switching their flags on, and takes the group out
+    // of its job. Returns the former members; an empty list, and no change,
+    // for an item that is no group. The group is not deleted: the caller owns
+    // it from then on and deletes it (or passes it to groupItems again).
+    QList<LayoutItem*> ungroup(LayoutItem* group);
+    // Sorts the items into clusters of items that overlap or touch
+    // (itemsOverlap). A group of the list is dissolved first, its members
+    // becoming clusters of their own, and deleted: its pointer is invalid
+    // afterwards. Null entries are skipped. The clusters come in the order of
+    // their first items.
+    QList<ItemCluster> clusterItems(QList<LayoutItem*> items);
+
+    // The item factory (ItemFactory.cpp).
+    //
+    // Makes the items of a description and puts them into the layout: a
+    // description without children becomes one leaf (createLayoutItem), one
+    // with children becomes a group of the items of its children (made
+    // recursively; a single child's item stands for the description without
+    // a group). The top item takes the description's position, rotation and
+    // scale. With `normalize` the description's child positions are made
+    // relative to their common minimum first (normalizePositions). Every item
+    // goes into the job recorded for its id, or the current job. Returns a
+    // list holding the top item. Images that do not load are reported in a
+    // "File Import" message (showInformationMessage) and the item is made
+    // without them.
+    QList<LayoutItem*> createItems(PrintShape shape, bool normalize);
+    // A new leaf item for a description without children, in no job and no
+    // scene: path from the outline polylines (empty ones skipped, none
+    // closed), bitmap child fitted onto the first outline (an empty pixmap
+    // child when there is no image), cosmetic pen of the description's
+    // colour with its width truncated toward zero, settings, placement and a
+    // copy of the description. The id is the requested `shape.id` unless a
+    // live item already holds that id: then, with one debug line, the next
+    // free id (the copied description keeps the requested one).
+    LayoutItem* createLayoutItem(PrintShape shape);
 
     // Makes job `id` current: limits the scene rectangle to its bed, animates
     // every view to the bed with a 20 mm margin, shows an arrow beside each
@@ -132,6 +191,4 @@ private:
     // The job recorded for an item id, job 0 when none is recorded, null
     // when the recorded job is gone.
     PrintJob* recordedJob(int itemId) const;
-    void placeArrows(const QRectF& bedMm);
-    void placeJobOverlays(const QRectF& bedMm, const PrintJob& job);
 };

@@ -1,6 +1,8 @@
 // Background tasks without a user interface.
 #include "tasks/AsyncWatcher.h"
 
+#include "tasks/TaskFailure.h"
+
 #include <QDebug>
 #include <QtConcurrent>
 
@@ -17,12 +19,19 @@ void AsyncWatcher::run(std::function<QVariant()> task, std::function<void(QVaria
 {
     this->done = std::move(done);
     this->progress = std::move(progress);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(task)));
+    failure.clear();
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), withFailureNames(std::move(task))));
 }
 
 void AsyncWatcher::slotOnDone()
 {
-    const QVariant result = watcher.future().result();
+    QVariant result;
+    try {
+        result = watcher.future().result();
+    } catch (...) {
+        failure = describeCurrentException();
+        qDebug().noquote() << "AsyncWatcher: the task failed:" << failure;
+    }
     if (!done) {
         qDebug() << "AsyncWatcher: task finished without a callback";
         return;

@@ -1,6 +1,8 @@
 // The modal progress dialog of long-running layout tasks.
 #include "tasks/ProgressDialog.h"
 
+#include "tasks/TaskFailure.h"
+
 #include <QDebug>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,7 +28,8 @@ void ProgressDialog::run(QString text, std::function<bool()> task, std::function
     label->setText(text);
     progressBar->setValue(0);
     this->done = std::move(done);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(task)));
+    failure.clear();
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), withFailureNames(std::move(task))));
     setModal(true);
     show();
 }
@@ -34,7 +37,13 @@ void ProgressDialog::run(QString text, std::function<bool()> task, std::function
 void ProgressDialog::slotOnDone()
 {
     hide();
-    const bool result = watcher.future().result();
+    bool result = false;
+    try {
+        result = watcher.future().result();
+    } catch (...) {
+        failure = describeCurrentException();
+        qDebug().noquote() << "ProgressDialog: the task failed:" << failure;
+    }
     if (!done) {
         qDebug() << "ProgressDialog: task finished without a callback";
         return;

@@ -2,13 +2,17 @@
 // which knows no locale and refuses values beyond the target type.
 #include "JobFile.h"
 
+#include "PrintableText.h"
+
 #include "device/VectorCommand.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace host {
@@ -18,22 +22,42 @@ using Lumbra::Job::RasterChunk;
 using Lumbra::Job::VectorChunk;
 using Lumbra::Job::VectorCommand;
 
+// The one set of white-space bytes of the format: words are split at them, a
+// line of nothing else is blank, and they are trimmed from the job name.
+constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+
 std::vector<std::string> wordsOf(const std::string& line)
 {
-    std::istringstream in(line);
     std::vector<std::string> words;
-    std::string word;
-    while (in >> word)
-        words.push_back(word);
+    std::size_t start = line.find_first_not_of(kWhiteSpace);
+    while (start != std::string::npos) {
+        const std::size_t end = line.find_first_of(kWhiteSpace, start);
+        words.push_back(line.substr(start, end - start));
+        start = end == std::string::npos ? end : line.find_first_not_of(kWhiteSpace, end);
+    }
     return words;
 }
 
+bool isBlank(const std::string& line)
+{
+    return line.find_first_not_of(kWhiteSpace) == std::string::npos;
+}
+
+// The line after its first word, without the white space around it.
 std::string restAfterFirstWord(const std::string& line)
 {
-    const std::size_t start = line.find_first_not_of(" \t");
-    const std::size_t gap = line.find_first_of(" \t", start);
-    const std::size_t rest = gap == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", gap);
-    return rest == std::string::npos ? std::string() : line.substr(rest);
+    const std::size_t start = line.find_first_not_of(kWhiteSpace);
+    const std::size_t gap = line.find_first_of(kWhiteSpace, start);
+    const std::size_t rest = gap == std::string::npos ? gap : line.find_first_not_of(kWhiteSpace, gap);
+    if (rest == std::string::npos)
+        return std::string();
+    const std::size_t last = line.find_last_not_of(kWhiteSpace);
+    return line.substr(rest, last + 1 - rest);
+}
+
+bool isDecimalDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 class Parser {
@@ -52,13 +76,16 @@ public:
         std::string line;
         while (nextStatement(line))
             jobStatement(line);
+        if (parsed.job.chunks.empty())
+            throw JobFileError(0, "the job has no chunks (it needs a vector or raster chunk)");
         return std::move(parsed);
     }
 
 private:
     [[noreturn]] void fail(const std::string& problem) const { throw JobFileError(lineNumber, problem); }
 
-    // The next line that is not blank or a comment; false at the end.
+    // The next line that is not blank or a comment; false at the end. A line
+    // returned holds at least one word.
     bool nextStatement(std::string& line)
     {
         while (std::getline(in, line)) {
@@ -66,11 +93,11 @@ private:
             const std::size_t comment = line.find('#');
             if (comment != std::string::npos)
                 line.erase(comment);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.find_first_not_of(" \t") != std::string::npos)
+            if (!isBlank(line))
                 return true;
         }
+        if (in.bad())
+            fail("the file could not be read");
         return false;
     }
 
@@ -81,9 +108,9 @@ private:
         const char* const end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, value);
         if (error == std::errc::result_out_of_range)
-            fail(std::string(what) + " out of range: " + text);
+            fail(std::string(what) + " out of range: " + printableExcerpt(text));
         if (error != std::errc() || stop != end)
-            fail(std::string(what) + " is not a number: " + text);
+            fail(std::string(what) + " is not a number: " + printableExcerpt(text));
         return value;
     }
 
@@ -91,7 +118,7 @@ private:
     {
         const double value = number<double>(text, what);
         if (!std::isfinite(value))
-            fail(std::string(what) + " must be finite: " + text);
+            fail(std::string(what) + " must be finite: " + printableExcerpt(text));
         return value;
     }
 
@@ -104,6 +131,8 @@ private:
         } else if (keyword == "user" && words.size() == 2) {
             parsed.job.user = words[1];
         } else if (keyword == "number" && words.size() == 2) {
+            if (!isDecimalDigits(words[1]))
+                fail("the job number must be made of decimal digits: " + printableExcerpt(words[1]));
             parsed.job.number = words[1];
         } else if (keyword == "resolution" && words.size() == 2) {
             parsed.job.resolution = number<std::int32_t>(words[1], "resolution");
@@ -114,7 +143,7 @@ private:
         } else if (keyword == "raster") {
             rasterChunk(words);
         } else {
-            fail("unknown statement: " + line);
+            fail("unknown statement: " + printableExcerpt(line));
         }
     }
 
@@ -142,7 +171,7 @@ private:
                 command.a = coordinate(words[1], "x");
                 command.b = coordinate(words[2], "y");
             } else {
-                fail("unknown vector command: " + line);
+                fail("unknown vector command: " + printableExcerpt(line));
             }
             chunk->commands.push_back(command);
         }
@@ -168,7 +197,7 @@ private:
         else if (key == "extra")
             chunk.extraValue = coordinate(value, "extra");
         else
-            fail("unknown raster field: " + key);
+            fail("unknown raster field: " + printableExcerpt(key));
     }
 
     void rasterChunk(const std::vector<std::string>& words)
@@ -183,7 +212,7 @@ private:
         for (std::size_t i = 1; i < words.size(); ++i) {
             const std::size_t equals = words[i].find('=');
             if (equals == std::string::npos)
-                fail("raster field without '=': " + words[i]);
+                fail("raster field without '=': " + printableExcerpt(words[i]));
             rasterField(*chunk, words[i].substr(0, equals), words[i].substr(equals + 1));
         }
         if (chunk->width < 0)
@@ -206,7 +235,7 @@ private:
             if (words.size() == 1 && words[0] == "end")
                 return;
             if (words[0] != "row" || words.size() > 2)
-                fail("expected a row or end: " + line);
+                fail("expected a row or end: " + printableExcerpt(line));
             const std::string hex = words.size() == 2 ? words[1] : std::string();
             if (hex.size() != 2 * rowBytes)
                 fail("a row of width " + std::to_string(chunk.width) + " needs " + std::to_string(rowBytes)
@@ -216,7 +245,7 @@ private:
                 const char* const start = hex.data() + 2 * k;
                 const auto [stop, error] = std::from_chars(start, start + 2, row[k], 16);
                 if (error != std::errc() || stop != start + 2)
-                    fail("not a hexadecimal byte: " + hex.substr(2 * k, 2));
+                    fail("not a hexadecimal byte: " + printableExcerpt(hex.substr(2 * k, 2)));
             }
             chunk.rows.push_back(std::move(row));
         }
@@ -230,7 +259,7 @@ private:
 } // namespace
 
 JobFileError::JobFileError(int line, const std::string& problem)
-    : std::runtime_error("line " + std::to_string(line) + ": " + problem)
+    : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + problem : problem)
 {
 }
 
@@ -241,9 +270,12 @@ HostJob readJobFile(std::istream& in)
 
 HostJob readJobFile(const std::string& path)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw JobFileError(0, "it is a directory, not a job file");
     std::ifstream in(path);
     if (!in)
-        throw JobFileError(0, "cannot open " + path);
+        throw JobFileError(0, std::string("cannot open it: ") + std::strerror(errno));
     return readJobFile(in);
 }
 

@@ -1,5 +1,7 @@
 // A small text format for device jobs, so the stand-in host can send a job
 // that is written by hand. One statement per line; '#' starts a comment.
+// Words are separated by white space (blank, tab, line feed, vertical tab,
+// form feed, carriage return); a line of white space only is blank.
 //
 //   name Test plate            job name, the rest of the line (default "layouthost job")
 //   number 001                 LPD job number, decimal digits (default "001")
@@ -27,17 +29,22 @@ namespace host {
 
 class JobFileError : public std::runtime_error {
 public:
-    // what(): "line <line>: <problem>".
+    // what(): "line <line>: <problem>", or only the problem for line 0 (a
+    // fault of the whole file). Outside text in `problem` is already shown
+    // as a short, escaped excerpt.
     JobFileError(int line, const std::string& problem);
 };
 
 // Reads a job from `in`. Throws JobFileError naming the first faulty line:
-// unknown statements, numbers that are malformed or out of range, coordinates
-// that are not finite, rows of the wrong length, chunks without "end".
+// unknown statements, numbers that are malformed or out of range, a job
+// number that is not decimal digits, coordinates that are not finite, rows of
+// the wrong length, chunks without "end"; and (line 0) a job without chunks
+// or a stream that fails while it is read. A job returned holds at least one
+// chunk, so a driver can send it.
 HostJob readJobFile(std::istream& in);
 
-// Reads the job file at `path`; throws JobFileError (line 0) when it cannot
-// be opened.
+// Reads the job file at `path`; throws JobFileError (line 0) when it is a
+// directory or cannot be opened, and as above for its content.
 HostJob readJobFile(const std::string& path);
 
 } // namespace host

@@ -1,15 +1,22 @@
 // Loading the driver, creating it from its settings, sending the job and
-// reporting each way it can fail.
+// reporting each way it can fail, with local failures told apart from the
+// engraver's answers.
 #include "SendCommand.h"
 
+#include "CommandLine.h"
 #include "HostJob.h"
 #include "JobFile.h"
 #include "PluginLibrary.h"
+#include "PrintableText.h"
 
 #include "device/DriverInfo.h"
 
+#include <boost/asio/ip/address.hpp>
+#include <boost/system/system_error.hpp>
+
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace host {
 namespace {
@@ -17,56 +24,42 @@ namespace {
 using Lumbra::Drivers::AbstractDriver;
 using Lumbra::Drivers::DriverInfo;
 using Lumbra::Drivers::DriverSettings;
-using Lumbra::Drivers::GetDriverInfoFunction;
+
+const char* const kUsage = "layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]";
+const char* const kDefaultDriver = "KorrinVexaDriver";
 
 struct SendOptions {
     std::optional<std::string> ip;
     std::optional<std::string> port;
-    std::string driverId = "KorrinVexaDriver";
+    std::string driverId;
     std::optional<std::string> jobFile;
 };
 
-std::optional<SendOptions> parseOptions(const std::vector<std::string>& arguments, std::ostream& errors)
+std::optional<int> parseOptions(const QStringList& arguments, SendOptions& options, std::ostream& out,
+                                std::ostream& errors)
 {
-    SendOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if ((argument == "--ip" || argument == "--port" || argument == "--driver") && !hasValue) {
-            errors << argument << " needs a value\n";
-            return std::nullopt;
-        }
-        if (argument == "--ip") {
-            options.ip = arguments[++i];
-        } else if (argument == "--port") {
-            options.port = arguments[++i];
-        } else if (argument == "--driver") {
-            options.driverId = arguments[++i];
-        } else if (argument.rfind("--", 0) == 0 || options.jobFile) {
-            errors << "unexpected argument " << argument << '\n';
-            return std::nullopt;
-        } else {
-            options.jobFile = argument;
-        }
-    }
-    return options;
-}
-
-// The description record of the driver called `id`, or none.
-std::optional<DriverInfo> findDriver(const std::vector<std::string>& libraries, const std::string& id,
-                                     std::ostream& errors)
-{
-    for (const std::string& path : libraries) {
-        const platform::LibraryHandle library = openPlugin(path, errors);
-        if (library == 0)
-            continue;
-        const auto getInfo = platform::findFunction<GetDriverInfoFunction>(library, "lumbra_get_driver_info");
-        if (getInfo == nullptr)
-            continue;
-        DriverInfo info = getInfo();
-        if (info.id == id)
-            return info;
-    }
+    CommandLine commandLine(kUsage);
+    QCommandLineParser& parser = commandLine.parser;
+    const QCommandLineOption ip(QStringLiteral("ip"), QStringLiteral("Address of the engraver (IPv4 or IPv6)."),
+                                QStringLiteral("ADDRESS"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port of the engraver, 1 to 65535."),
+                                  QStringLiteral("PORT"));
+    const QCommandLineOption driver(QStringLiteral("driver"), QStringLiteral("Id of the driver to use."),
+                                    QStringLiteral("ID"), QString::fromLatin1(kDefaultDriver));
+    parser.addOptions({ip, port, driver});
+    parser.addPositionalArgument(QStringLiteral("JOBFILE"),
+                                 QStringLiteral("Job file to send (format in host/cli/JobFile.h); "
+                                                "the built-in demo job without it."),
+                                 QStringLiteral("[JOBFILE]"));
+    if (const std::optional<int> exitCode = commandLine.parse(arguments, 1, out, errors))
+        return exitCode;
+    if (parser.isSet(ip))
+        options.ip = parser.value(ip).toStdString();
+    if (parser.isSet(port))
+        options.port = parser.value(port).toStdString();
+    options.driverId = parser.value(driver).toStdString();
+    if (!parser.positionalArguments().isEmpty())
+        options.jobFile = parser.positionalArguments().front().toStdString();
     return std::nullopt;
 }
 
@@ -77,56 +70,133 @@ std::optional<HostJob> loadJob(const SendOptions& options, std::ostream& errors)
     try {
         return readJobFile(*options.jobFile);
     } catch (const JobFileError& error) {
-        errors << "cannot read job file " << *options.jobFile << ": " << error.what() << '\n';
+        errors << "cannot read job file " << printableExcerpt(*options.jobFile) << ": " << error.what() << '\n';
         return std::nullopt;
     }
 }
 
+// The record of the driver called `id`, or none. Libraries that cannot be
+// used are reported one line each and the search goes on.
+std::optional<DriverInfo> findDriver(const std::vector<std::string>& libraries, const std::string& id,
+                                     std::ostream& errors)
+{
+    for (const std::string& path : libraries) {
+        std::optional<DriverInfo> info = loadDriverInfo(path, errors);
+        if (info && info->id == id)
+            return info;
+    }
+    return std::nullopt;
+}
+
+bool isPortNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int port = std::stoi(text);
+    return port >= 1 && port <= 65535;
+}
+
+bool isAddress(const std::string& text)
+{
+    boost::system::error_code error;
+    boost::asio::ip::make_address(text, error);
+    return !error;
+}
+
+// The problem with the "ip" or "port" setting, naming the setting, its value
+// and what is allowed; empty when both are fine or absent (a missing setting
+// is the driver's to report).
+std::string settingsProblem(const DriverSettings& settings)
+{
+    const auto shown = [](const std::string& value) { return "\"" + printableExcerpt(value) + "\""; };
+    const auto port = settings.find("port");
+    if (port != settings.end() && !isPortNumber(port->second))
+        return "setting \"port\" is " + shown(port->second) + ": a port is a whole number from 1 to 65535";
+    const auto ip = settings.find("ip");
+    if (ip != settings.end() && !isAddress(ip->second))
+        return "setting \"ip\" is " + shown(ip->second)
+            + ": an address is a literal IPv4 or IPv6 address, such as 192.168.1.20 or fd00::20";
+    return std::string();
+}
+
+std::string addressOf(const DriverSettings& settings)
+{
+    const auto value = [&](const char* key) {
+        const auto found = settings.find(key);
+        return found == settings.end() ? std::string("(none)") : printableExcerpt(found->second);
+    };
+    return value("ip") + " port " + value("port");
+}
+
+// Sends the job; true when every step was acknowledged. Refusals that the
+// driver makes before it sends anything are local errors, not answers of the
+// engraver.
+bool sendJob(AbstractDriver& driver, const HostJob& job, std::ostream& errors)
+{
+    try {
+        driver.sendJob(job.job);
+        return true;
+    } catch (const std::invalid_argument& error) {
+        errors << "the driver refused the job before sending anything (local error): "
+               << printableExcerpt(error.what()) << '\n';
+    } catch (const std::logic_error& error) {
+        errors << "the driver cannot send (local error): " << printableExcerpt(error.what()) << '\n';
+    } catch (const boost::system::system_error& error) {
+        errors << "the connection to the engraver failed while sending: " << printableExcerpt(error.what()) << '\n';
+    } catch (...) {
+        errors << "job not accepted: " << currentExceptionText() << '\n';
+    }
+    return false;
+}
+
 } // namespace
 
-int runSendCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& driverLibraries,
+int runSendCommand(const QStringList& arguments, const std::vector<std::string>& driverLibraries,
                    std::ostream& out, std::ostream& errors)
 {
-    const std::optional<SendOptions> options = parseOptions(arguments, errors);
-    if (!options) {
-        errors << "usage: layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n";
-        return 2;
-    }
-    const std::optional<HostJob> job = loadJob(*options, errors);
+    SendOptions options;
+    if (const std::optional<int> exitCode = parseOptions(arguments, options, out, errors))
+        return *exitCode;
+    const std::optional<HostJob> job = loadJob(options, errors);
     if (!job)
         return 1;
-    const std::optional<DriverInfo> info = findDriver(driverLibraries, options->driverId, errors);
+    const std::optional<DriverInfo> info = findDriver(driverLibraries, options.driverId, errors);
     if (!info) {
-        errors << "no driver " << options->driverId << " found\n";
+        errors << "no driver " << printableExcerpt(options.driverId) << " found\n";
         return 1;
     }
 
     DriverSettings settings = info->defaultSettings;
-    if (options->ip)
-        settings["ip"] = *options->ip;
-    if (options->port)
-        settings["port"] = *options->port;
-    const std::string address = settings["ip"] + " port " + settings["port"];
+    if (options.ip)
+        settings["ip"] = *options.ip;
+    if (options.port)
+        settings["port"] = *options.port;
+    const std::string problem = settingsProblem(settings);
+    if (!problem.empty()) {
+        errors << problem << '\n';
+        return 1;
+    }
+    const std::string address = addressOf(settings);
 
     std::unique_ptr<AbstractDriver, Lumbra::Drivers::DestroyDriverFunction> driver(nullptr, info->destroy);
     try {
         driver.reset(info->create(settings));
-    } catch (const std::exception& error) {
-        errors << "driver settings rejected (" << address << "): " << error.what() << '\n';
+    } catch (...) {
+        errors << "driver settings rejected (" << address << "): " << currentExceptionText() << '\n';
+        return 1;
+    }
+    if (!driver) {
+        errors << "driver " << printableExcerpt(info->id) << " created no driver object\n";
         return 1;
     }
     if (!driver->valid) {
-        errors << "driver is not valid: " << driver->errorMessage << '\n';
+        errors << "driver is not valid: " << printableExcerpt(driver->errorMessage) << '\n';
         return 1;
     }
-    try {
-        driver->sendJob(job->job);
-    } catch (const std::exception& error) {
-        errors << "job not accepted: " << error.what() << '\n';
+    if (!sendJob(*driver, *job, errors))
         return 1;
-    }
-    out << "job \"" << job->job.name << "\" (number " << job->job.number << ") accepted by the engraver at "
-        << address << '\n';
+    out << "sent: the engraver acknowledged every step (job \"" << printableExcerpt(job->job.name) << "\", number "
+        << printableExcerpt(job->job.number) << ", " << address << ")\n";
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // The host's "send" command: hands a job to an engraver driver and reports
-// whether the engraver accepted it.
+// what happened to it.
 //
 //   layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]
 //
@@ -8,6 +8,8 @@
 // the driver by its id (default "KorrinVexaDriver").
 #pragma once
 
+#include <QStringList>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,10 +17,13 @@
 namespace host {
 
 // Runs the command with its `arguments` (those after "send"), looking for the
-// driver among `driverLibraries`. Reports to `out` and `errors`; returns the
-// process exit code: 0 when the job was accepted, 1 when it was not or could
-// not be sent, 2 for a usage error.
-int runSendCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& driverLibraries,
+// driver among `driverLibraries`. The job file is read and checked before any
+// driver is created; the "ip" and "port" settings are checked before the
+// driver connects. Reports to `out` and `errors`; returns the process exit
+// code: 0 when the engraver acknowledged every step of the job (and for
+// --help), 1 when the job could not be read, was refused locally, was
+// refused by the engraver or could not be sent, 2 for a usage error.
+int runSendCommand(const QStringList& arguments, const std::vector<std::string>& driverLibraries,
                    std::ostream& out, std::ostream& errors);
 
 } // namespace host

@@ -1,6 +1,7 @@
 // Orientation of orbit inputs and plausibility checks of orbit results.
 #include "OrbitSafeguards.h"
 
+#include "GeometricPredicates.h"
 #include "RectInnerFitPolygon.h"
 
 #include "geometry/PolygonBasics.h"
@@ -22,6 +23,22 @@ bool insideBounds(QPointF p, const QPolygonF& rectangle)
     const QRectF bounds = rectangle.boundingRect();
     return p.x() >= bounds.left() - kNfpTolerance && p.x() <= bounds.right() + kNfpTolerance
         && p.y() >= bounds.top() - kNfpTolerance && p.y() <= bounds.bottom() + kNfpTolerance;
+}
+
+bool anyVertexAt(const NfpPolygon& polygon, const NfpPolygon& against, int location)
+{
+    for (int k = 0; k < polygon.size(); ++k) {
+        if (pointInsidePolygon(polygon.vertex(k), against) == location)
+            return true;
+    }
+    return false;
+}
+
+// b with its first vertex at `position`, against a.
+bool poseIsClear(const NfpPolygon& a, NfpPolygon b, QPointF position, bool inside)
+{
+    b.setOffset(position - b.points[0]);
+    return !anyVertexAt(b, a, inside ? PointOutside : PointInside) && !anyVertexAt(a, b, PointInside);
 }
 
 } // namespace
@@ -49,4 +66,15 @@ bool innerNfpIsPlausible(const QPolygonF& loop, const NfpPolygon& a, const NfpPo
         return false;
     return std::all_of(loop.begin(), loop.end(),
                        [&](const QPointF& p) { return insideBounds(p, fit.first()); });
+}
+
+bool loopKeepsPartClear(const QPolygonF& loop, const NfpPolygon& a, const NfpPolygon& b, bool inside)
+{
+    for (int k = 0; k < loop.size(); ++k) {
+        const QPointF& here = loop[k];
+        const QPointF& next = loop[(k + 1) % loop.size()];
+        if (!poseIsClear(a, b, here, inside) || !poseIsClear(a, b, (here + next) / 2, inside))
+            return false;
+    }
+    return true;
 }

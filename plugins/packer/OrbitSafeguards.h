@@ -19,3 +19,13 @@ bool outerNfpIsPlausible(const QPolygonF& loop, const QPolygonF& a, const QPolyg
 // at most a's, and every vertex lies in the inner-fit rectangle of a's and
 // b's bounding boxes (within 1e-8). A b too large for a's box fails.
 bool innerNfpIsPlausible(const QPolygonF& loop, const NfpPolygon& a, const NfpPolygon& b);
+
+// Whether b, put with its first vertex on each vertex of the loop and on the
+// middle of each loop edge (the closing edge included), stays clear of a:
+// inside it for an inner loop (no vertex of b outside a, no vertex of a
+// strictly inside b), outside it for an outer loop (no vertex of either
+// strictly inside the other). Catches a loop that slips through a gap exactly
+// as wide as b and closes through a wall, which the area bounds let pass.
+// Vertex tests only: edges that cross with every vertex clear are left to the
+// placement's own check. Both polygons counter-clockwise, a's offset zero.
+bool loopKeepsPartClear(const QPolygonF& loop, const NfpPolygon& a, const NfpPolygon& b, bool inside);

@@ -29,6 +29,23 @@ public:
     Values value;
 };
 
+// A holder whose enumeration has a fixed underlying type: every int is one
+// of its values.
+class WideChoice : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Values value MEMBER value)
+public:
+    enum Values : int { Narrow = 0, Wide = 1 };
+    Q_ENUM(Values)
+
+    explicit WideChoice(Values value) : QObject(nullptr), value(value)
+    {
+        registerEnumHolderConverters<WideChoice>();
+    }
+
+    Values value;
+};
+
 // Constructed first by several threads at once in one test only.
 class RacingChoice : public QObject {
     Q_OBJECT
@@ -141,6 +158,70 @@ TEST(AlgorithmParameter, IntConvertsToHolderOwnedByTheLibrary)
     EXPECT_EQ(afterWrite.value<SampleChoice*>()->value, SampleChoice::Second)
         << "a holder changed by its reader is not handed out for another value";
     EXPECT_EQ(holder->value, SampleChoice::Third);
+}
+
+TEST(AlgorithmParameter, EnumerationHoldsItsKeysOrEveryValueOfAFixedType)
+{
+    struct Case {
+        const char* name;
+        bool (*holds)(long long);
+        long long value;
+        bool held;
+    };
+    const Case cases[] = {
+        {"first key", enumerationHolds<SampleChoice::Values>, 0, true},
+        {"last key", enumerationHolds<SampleChoice::Values>, 2, true},
+        {"past the keys, inside the bit range", enumerationHolds<SampleChoice::Values>, 3, false},
+        {"negative", enumerationHolds<SampleChoice::Values>, -1, false},
+        {"large", enumerationHolds<SampleChoice::Values>, 1000, false},
+        {"beyond int", enumerationHolds<SampleChoice::Values>, 1LL << 40, false},
+        {"fixed type, large", enumerationHolds<WideChoice::Values>, 1000, true},
+        {"fixed type, negative", enumerationHolds<WideChoice::Values>, -7, true},
+        {"fixed type, beyond int", enumerationHolds<WideChoice::Values>, 1LL << 40, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.holds(c.value), c.held) << c.name;
+}
+
+TEST(AlgorithmParameter, AnIntTheEnumerationDoesNotHoldStaysAnInt)
+{
+    SampleChoice registers(SampleChoice::First);
+    ProbeAlgorithm algorithm(nullptr, {{"Choice", "", 1000}, {"Negative", "", -1}, {"Key", "", 1}});
+    EXPECT_EQ(algorithm.parameter<SampleChoice::Values>("Choice"), SampleChoice::First);
+    EXPECT_EQ(algorithm.parameter<int>("Choice"), 1000);
+    EXPECT_EQ(algorithm.parameter<SampleChoice::Values>("Negative"), SampleChoice::First);
+    EXPECT_EQ(algorithm.parameter<SampleChoice::Values>("Key"), SampleChoice::Second);
+
+    QVariant large(1000);
+    ASSERT_TRUE(large.convert(qMetaTypeId<SampleChoice*>()));
+    EXPECT_EQ(large.value<SampleChoice*>(), nullptr) << "no holder can hold 1000";
+    EXPECT_EQ(EnumHolderPool<SampleChoice>::holderFor(3), nullptr);
+}
+
+TEST(AlgorithmParameter, AFixedTypeHolderKeepsEveryInt)
+{
+    WideChoice registers(WideChoice::Narrow);
+    QVariant large(1000);
+    ASSERT_TRUE(large.convert(qMetaTypeId<WideChoice*>()));
+    ASSERT_NE(large.value<WideChoice*>(), nullptr);
+    EXPECT_EQ(int(large.value<WideChoice*>()->value), 1000);
+    ProbeAlgorithm algorithm(nullptr, {{"Holder", "", large}, {"Int", "", -7}});
+    EXPECT_EQ(int(algorithm.parameter<WideChoice::Values>("Holder")), 1000);
+    EXPECT_EQ(algorithm.parameter<int>("Holder"), 1000);
+    EXPECT_EQ(int(algorithm.parameter<WideChoice::Values>("Int")), -7);
+}
+
+TEST(AlgorithmParameter, DescriptorDefaultsAreNeverHandedToConversions)
+{
+    SampleChoice* defaultHolder = EnumHolderPool<SampleChoice>::descriptorDefault(SampleChoice::Third);
+    EXPECT_NE(EnumHolderPool<SampleChoice>::descriptorDefault(SampleChoice::Third), defaultHolder);
+    QVariant two(2);
+    ASSERT_TRUE(two.convert(qMetaTypeId<SampleChoice*>()));
+    SampleChoice* converted = two.value<SampleChoice*>();
+    ASSERT_NE(converted, nullptr);
+    EXPECT_NE(converted, defaultHolder);
+    converted->value = SampleChoice::First;
+    EXPECT_EQ(defaultHolder->value, SampleChoice::Third);
 }
 
 TEST(AlgorithmParameter, NullHolderReadsAsZero)

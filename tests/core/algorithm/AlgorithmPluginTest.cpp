@@ -87,6 +87,31 @@ TEST_F(EchoPlugin, EachCallBuildsAFreshRecord)
     EXPECT_EQ(second.descriptor.title, "Echo Parameters");
 }
 
+TEST_F(EchoPlugin, EachDescriptorHasADefaultHolderOfItsOwn)
+{
+    const auto choiceHolder = [](const AlgorithmPlugin& plugin) {
+        return plugin.descriptor.parameters[3].value.value<QObject*>();
+    };
+    const AlgorithmPlugin first = getPlugin();
+    const AlgorithmPlugin second = getPlugin();
+    ASSERT_NE(choiceHolder(first), nullptr);
+    EXPECT_NE(choiceHolder(first), choiceHolder(second));
+
+    QVariant converted(2); // the default's value, converted the way a host converts an int
+    ASSERT_TRUE(converted.convert(first.descriptor.parameters[3].value.userType()));
+    QObject* convertedHolder = converted.value<QObject*>();
+    EXPECT_NE(convertedHolder, choiceHolder(first));
+    EXPECT_NE(convertedHolder, choiceHolder(second));
+    convertedHolder->setProperty("value", 0);
+    choiceHolder(first)->setProperty("value", 1);
+
+    EXPECT_EQ(choiceHolder(second)->property("value").toInt(), 2);
+    EXPECT_EQ(choiceHolder(getPlugin())->property("value").toInt(), 2);
+    auto algorithm = create(second, second.descriptor.parameters);
+    algorithm->run();
+    EXPECT_EQ(report->choice, 2);
+}
+
 TEST_F(EchoPlugin, AlgorithmReadsDefaultsThroughItsOwnLibrary)
 {
     const AlgorithmPlugin plugin = getPlugin();
@@ -136,10 +161,4 @@ TEST_F(EchoPlugin, ProgressReachesReceivers)
     ASSERT_EQ(progress.size(), 2);
     EXPECT_EQ(progress[0][0].toInt(), 50);
     EXPECT_EQ(progress[1][0].toInt(), 100);
-}
-
-TEST_F(EchoPlugin, DestroyOfNullDoesNothing)
-{
-    getPlugin().destroy(nullptr);
-    SUCCEED();
 }

@@ -82,7 +82,7 @@ AlgorithmDescriptor describe()
         {"Count", "Number of child commands", QVariant(3)},
         {"Ratio", "A float", QVariant(0.5f)},
         {"Enabled", "A flag", QVariant(true)},
-        {"Choice", "A choice", QVariant::fromValue(EnumHolderPool<EchoChoice>::holderFor(EchoChoice::Gamma))},
+        {"Choice", "A choice", QVariant::fromValue(EnumHolderPool<EchoChoice>::descriptorDefault(EchoChoice::Gamma))},
     };
     descriptor.flagB = true;
     return descriptor;

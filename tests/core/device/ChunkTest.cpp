@@ -50,16 +50,31 @@ TEST(VectorCommand, IsTheTwentyFourByteRecordOfSixTypes)
     EXPECT_EQ(VectorCommand::LineTo, 5);
 }
 
-TEST(Chunk, DestroyedThroughBaseReleasesContents)
+namespace {
+
+// Counts how often the destructors of the derived chunk records run.
+template <typename Record>
+class CountedChunk : public Record {
+public:
+    explicit CountedChunk(int& destroyed) : destroyed(destroyed) {}
+    ~CountedChunk() override { ++destroyed; }
+
+private:
+    int& destroyed;
+};
+
+} // namespace
+
+TEST(Chunk, DestroyedThroughBaseRunsTheDerivedDestructor)
 {
-    // Run under AddressSanitizer, a missing virtual destructor shows as a leak.
-    std::unique_ptr<Chunk> raster = std::make_unique<RasterChunk>();
+    int destroyed = 0;
+    std::unique_ptr<Chunk> raster = std::make_unique<CountedChunk<RasterChunk>>(destroyed);
     static_cast<RasterChunk&>(*raster).rows.assign(4, std::vector<std::uint8_t>(100, 1));
-    std::unique_ptr<Chunk> vector = std::make_unique<VectorChunk>();
+    std::unique_ptr<Chunk> vector = std::make_unique<CountedChunk<VectorChunk>>(destroyed);
     static_cast<VectorChunk&>(*vector).commands.resize(10);
     raster.reset();
     vector.reset();
-    SUCCEED();
+    EXPECT_EQ(destroyed, 2);
 }
 
 class ChunkAcrossLibraries : public ::testing::Test {

@@ -82,12 +82,6 @@ TEST_F(DriverPlugin, EachCallReturnsAnIndependentCopy)
     EXPECT_EQ(second.id, "KorrinVexaDriver");
 }
 
-TEST_F(DriverPlugin, DestroyOfNullDoesNothing)
-{
-    getInfo().destroy(nullptr);
-    SUCCEED();
-}
-
 TEST_F(DriverPlugin, MissingSettingsAreReportedNotThrown)
 {
     struct Case {

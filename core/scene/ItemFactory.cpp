@@ -1,0 +1,196 @@
+// The item factory of the bed-view scene: layout items and groups from item
+// descriptions.
+#include "scene/PrintViewScene.h"
+
+#include "records/ShapePositions.h"
+#include "items/ImageFitting.h"
+#include "items/ImageReference.h"
+#include "items/InformationMessage.h"
+#include "items/LayoutItem.h"
+#include "records/PrintShape.h"
+#include "scene/PrintJob.h"
+
+#include <QDebug>
+#include <QGraphicsPixmapItem>
+#include <QPainterPath>
+#include <QPen>
+#include <QPixmap>
+
+
+namespace {
+
+const QString kImportTitle = QStringLiteral("File Import");
+
+void setUserEditing(QGraphicsItem* item, bool on)
+{
+    item->setFlag(QGraphicsItem::ItemIsMovable, on);
+    item->setFlag(QGraphicsItem::ItemIsSelectable, on);
+    item->setFlag(QGraphicsItem::ItemIsFocusable, on);
+    item->setFlag(QGraphicsItem::ItemSendsGeometryChanges, on);
+}
+
+QPainterPath outlinePath(const std::vector<std::vector<QPointF>>& outlines)
+{
+    QPainterPath path;
+    for (const std::vector<QPointF>& polyline : outlines) {
+        if (polyline.empty())
+            continue;
+        path.moveTo(polyline.front());
+        for (std::size_t k = 1; k < polyline.size(); ++k)
+            path.lineTo(polyline[k]);
+    }
+    return path;
+}
+
+// The widest pen QPen::setWidth accepts; it ignores wider ones.
+constexpr int kMaxPenWidth = (1 << 15) - 1;
+
+// The pen width as QPen::setWidth takes it: truncated toward zero; NaN and
+// negative widths give 0, widths beyond kMaxPenWidth that value.
+int truncatedPenWidth(float width)
+{
+    if (!(width > 0.0f))
+        return 0;
+    if (width >= float(kMaxPenWidth))
+        return kMaxPenWidth;
+    return int(width);
+}
+
+// Whether an item in the layout holds `id`: a registered item of the job
+// recorded for it, or a group nested inside one of that job's items (jobs
+// do not register nested groups).
+bool isItemIdLive(const PrintViewScene& scene, int id)
+{
+    if (scene.itemById(id))
+        return true;
+    const auto record = scene.itemJobs.find(id);
+    if (record == scene.itemJobs.end())
+        return false;
+    const auto job = scene.jobs.find(record->second);
+    if (job == scene.jobs.end())
+        return false;
+    for (const LayoutItem* registered : qAsConst(job->second->items)) {
+        for (const LayoutItem* part : registered->subtreeItems()) {
+            if (part->id == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The id to ask the item id rule for: `requested`, or -1 (the next free id)
+// when a live item already holds it, so no two items of the layout share
+// an id.
+int freeRequestedId(const PrintViewScene& scene, int requested)
+{
+    if (requested == -1 || !isItemIdLive(scene, requested))
+        return requested;
+    qDebug().noquote() << QStringLiteral("Item id %1 is already taken; the new item gets the next free id").arg(requested);
+    return -1;
+}
+
+// Position, rotation and scale of the description, kept in the item's shape,
+// from which the transform is rebuilt.
+void placeItem(LayoutItem* item, const PrintShape& shape)
+{
+    item->setPos(shape.position);
+    item->shape.position = shape.position;
+    item->shape.rotation = shape.rotation;
+    item->shape.scale = shape.scale;
+    item->applyShapeTransform();
+}
+
+void addImageChild(LayoutItem* item, const QImage& image, const std::vector<std::vector<QPointF>>& outlines)
+{
+    auto* child = new QGraphicsPixmapItem(QPixmap::fromImage(image), item);
+    const ImagePlacement placement = fitImageToOutline(outlines, child->boundingRect().size());
+    child->resetTransform();
+    child->setTransform(QTransform::fromScale(placement.scale.x(), placement.scale.y()));
+    child->setRotation(double(placement.rotationDegrees));
+    child->setPos(placement.position);
+    item->pixmapItem = child;
+}
+
+// The child's whole placement moved into its transform, so a preview can
+// restore it from pixmapTransform alone.
+void settlePixmapChild(LayoutItem* item)
+{
+    QGraphicsPixmapItem* child = item->pixmapItem;
+    item->pixmapTransform = child->sceneTransform();
+    child->setRotation(0.0);
+    child->setPos(0.0, 0.0);
+    child->setTransform(item->pixmapTransform, false);
+    setUserEditing(child, false);
+}
+
+} // namespace
+
+QList<LayoutItem*> PrintViewScene::createItems(PrintShape shape, bool normalize)
+{
+    if (normalize)
+        normalizePositions(shape);
+    QList<LayoutItem*> members;
+    if (shape.children.empty()) {
+        members.append(createLayoutItem(shape));
+    } else {
+        for (const PrintShape& child : shape.children)
+            members.append(createItems(child, false));
+    }
+    for (LayoutItem* member : qAsConst(members)) {
+        member->recordUndo = false;
+        addItem(member);
+    }
+
+    LayoutItem* top = members.front();
+    if (members.size() > 1) {
+        top = groupItems(members, nullptr, freeRequestedId(*this, shape.id));
+        top->recordUndo = false;
+        if (shape.hasSettings)
+            top->settings = shape.settings;
+        top->overwriteMatched = shape.hasSettings;
+        top->shape = shape;
+        placeItem(top, shape);
+        top->recordUndo = true;
+    } else {
+        placeItem(top, shape);
+    }
+    for (LayoutItem* member : qAsConst(members))
+        member->recordUndo = true;
+    return {top};
+}
+
+LayoutItem* PrintViewScene::createLayoutItem(PrintShape shape)
+{
+    auto* item = new LayoutItem(outlinePath(shape.outlines), settingsHub);
+    item->pixmapItem = nullptr;
+    item->recordUndo = false;
+
+    const ReferencedImage referenced = loadReferencedImage(shape.imageUri);
+    if (!referenced.failure.isEmpty())
+        showInformationMessage(parentWidget, kImportTitle, referenced.failure);
+    if (!referenced.image.isNull())
+        addImageChild(item, referenced.image, shape.outlines);
+    if (!item->pixmapItem)
+        item->pixmapItem = new QGraphicsPixmapItem(QPixmap(), item);
+    settlePixmapChild(item);
+    item->loadedImage = referenced.image;
+
+    QPen pen(shape.color);
+    pen.setCosmetic(true);
+    pen.setWidth(truncatedPenWidth(shape.penWidth));
+    item->setPen(pen);
+    item->settings = shape.hasSettings ? shape.settings : PrintSettings();
+    item->overwriteMatched = shape.hasSettings;
+    item->commandProcessor = commandProcessor;
+    item->editView = editView;
+    item->id = assignItemId(freeRequestedId(*this, shape.id));
+    setUserEditing(item, true);
+    const QRectF bounds = item->boundingRect();
+    item->baseWidth = float(bounds.width() - pen.width());
+    item->baseHeight = float(bounds.height() - pen.width());
+    item->isGroup = false;
+    item->shape = std::move(shape);
+    placeItem(item, item->shape);
+    item->recordUndo = true;
+    return item;
+}

@@ -1,0 +1,46 @@
+// Shared argument parsing of the host's commands.
+#include "CommandLine.h"
+
+#include "PrintableText.h"
+
+namespace host {
+
+CommandLine::CommandLine(std::string usage)
+    : usage(std::move(usage))
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+}
+
+std::optional<int> CommandLine::parse(const QStringList& arguments, int maxPositional, std::ostream& out,
+                                      std::ostream& errors)
+{
+    // The parser takes the first entry for the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("layouthost")} + arguments))
+        return refuse(printableExcerpt(parser.errorText().toStdString()), errors);
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << helpText();
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > maxPositional)
+        return refuse("unexpected argument " + printableExcerpt(positional.at(maxPositional).toStdString()), errors);
+    return std::nullopt;
+}
+
+int CommandLine::refuse(const std::string& problem, std::ostream& errors) const
+{
+    errors << problem << '\n' << "usage: " << usage << '\n';
+    return kUsageExitCode;
+}
+
+std::string CommandLine::helpText() const
+{
+    // Qt's text starts with its own usage line, which names the program file
+    // rather than the command; only its option list is kept.
+    const QString qtText = parser.helpText();
+    const int options = qtText.indexOf(QStringLiteral("Options:"));
+    return "usage: " + usage + "\n\n" + (options < 0 ? qtText : qtText.mid(options)).toStdString();
+}
+
+} // namespace host

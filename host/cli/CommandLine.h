@@ -1,0 +1,45 @@
+// The part of argument parsing that every host command shares: a
+// QCommandLineParser with --help, the command's usage line in place of Qt's,
+// and the exit codes for help and usage errors.
+#pragma once
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace host {
+
+// Exit code of a command line that the command refuses.
+constexpr int kUsageExitCode = 2;
+
+class CommandLine {
+public:
+    // `usage` is the command's synopsis, e.g.
+    // "layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]".
+    explicit CommandLine(std::string usage);
+
+    QCommandLineParser parser;
+
+    // Parses `arguments` (those after the command's name) and checks that at
+    // most `maxPositional` positional arguments were given. Returns none when
+    // the command should go on; otherwise the exit code, after writing the
+    // help text to `out` for --help (0), or the problem and the usage to
+    // `errors` for a refused command line (kUsageExitCode).
+    std::optional<int> parse(const QStringList& arguments, int maxPositional, std::ostream& out,
+                             std::ostream& errors);
+
+    // Writes `problem` (outside text in it already escaped) and the usage to
+    // `errors`; returns kUsageExitCode.
+    int refuse(const std::string& problem, std::ostream& errors) const;
+
+    // The usage line followed by Qt's description of the options.
+    std::string helpText() const;
+
+private:
+    std::string usage;
+};
+
+} // namespace host

@@ -1,0 +1,139 @@
+// The layout report and the job images.
+#include "LayoutReport.h"
+
+#include "items/LayoutItem.h"
+#include "scene/PrintJob.h"
+#include "scene/PrintViewScene.h"
+
+#include <QDir>
+#include <QGraphicsRectItem>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace host {
+namespace {
+
+QList<const PrintJob*> jobsById(const PrintViewScene& scene)
+{
+    QList<const PrintJob*> jobs;
+    for (const auto& entry : scene.jobs)
+        jobs.append(entry.second.get());
+    std::sort(jobs.begin(), jobs.end(), [](const PrintJob* a, const PrintJob* b) { return a->id < b->id; });
+    return jobs;
+}
+
+QList<LayoutItem*> topLevelItems(const PrintJob& job)
+{
+    QList<LayoutItem*> items;
+    if (job.bedRect == nullptr)
+        return items;
+    for (QGraphicsItem* child : job.bedRect->childItems()) {
+        if (auto* item = qgraphicsitem_cast<LayoutItem*>(child))
+            items.append(item);
+    }
+    std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
+    return items;
+}
+
+QJsonArray pointPair(double a, double b)
+{
+    return QJsonArray{a, b};
+}
+
+QJsonArray leafOutlines(const LayoutItem& leaf, const PrintJob& job)
+{
+    QJsonArray outlines;
+    const QTransform toBed = leaf.itemTransform(job.bedRect);
+    for (const QPolygonF& polyline : leaf.path().toSubpathPolygons(toBed)) {
+        QJsonArray points;
+        for (const QPointF& point : polyline)
+            points.append(pointPair(point.x(), point.y()));
+        outlines.append(points);
+    }
+    return outlines;
+}
+
+QJsonObject itemEntry(const LayoutItem& item, const PrintJob& job)
+{
+    const auto* parent = qgraphicsitem_cast<const LayoutItem*>(item.parentItem());
+    QJsonObject entry;
+    entry.insert(QStringLiteral("id"), item.id);
+    entry.insert(QStringLiteral("parentId"), parent ? parent->id : -1);
+    entry.insert(QStringLiteral("group"), item.isGroup);
+    entry.insert(QStringLiteral("outlines"), item.isGroup ? QJsonArray() : leafOutlines(item, job));
+    return entry;
+}
+
+QJsonObject jobEntry(const PrintJob& job)
+{
+    QJsonArray items;
+    for (LayoutItem* top : topLevelItems(job)) {
+        for (LayoutItem* item : top->subtreeItems())
+            items.append(itemEntry(*item, job));
+    }
+    QJsonObject entry;
+    entry.insert(QStringLiteral("id"), job.id);
+    entry.insert(QStringLiteral("cell"), QJsonArray{job.gridColumn, job.gridRow});
+    entry.insert(QStringLiteral("bedMm"), QJsonArray{job.device.bedWidth, job.device.bedHeight});
+    entry.insert(QStringLiteral("items"), items);
+    return entry;
+}
+
+} // namespace
+
+QJsonDocument layoutReport(const PrintViewScene& scene)
+{
+    QJsonArray jobs;
+    for (const PrintJob* job : jobsById(scene))
+        jobs.append(jobEntry(*job));
+    QJsonObject report;
+    report.insert(QStringLiteral("jobs"), jobs);
+    return QJsonDocument(report);
+}
+
+void writeLayoutReport(const PrintViewScene& scene, const QString& path)
+{
+    const QByteArray json = layoutReport(scene).toJson(QJsonDocument::Indented);
+    if (path == QLatin1String("-")) {
+        std::cout.write(json.constData(), json.size()).flush();
+        if (!std::cout)
+            throw OutputError("cannot write the report to standard output");
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        throw OutputError("cannot write the report " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+QImage jobImage(PrintViewScene& scene, const PrintJob& job)
+{
+    const QRectF bed = job.bedRect ? job.bedRect->mapRectToScene(job.bedRect->rect()) : QRectF();
+    const QSize size(std::max(1, int(std::lround(bed.width() * kImagePixelsPerMm))),
+                     std::max(1, int(std::lround(bed.height() * kImagePixelsPerMm))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), bed, Qt::IgnoreAspectRatio);
+    return image;
+}
+
+void writeJobImages(PrintViewScene& scene, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw OutputError("cannot make the folder " + folder.toStdString());
+    for (const PrintJob* job : jobsById(scene)) {
+        const QString path = QDir(folder).filePath(QStringLiteral("job-%1.png").arg(job->id));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !jobImage(scene, *job).save(&file, "PNG") || !file.commit())
+            throw OutputError("cannot write the image " + path.toStdString());
+    }
+}
+
+} // namespace host

@@ -1,0 +1,51 @@
+// What the host writes about a layout: the report of every job's items as
+// JSON, and an image of every job's bed.
+//
+// Report format:
+//   {"jobs": [{"id": 0, "cell": [column, row], "bedMm": [width, height],
+//              "items": [{"id": 3, "parentId": -1, "group": false,
+//                         "outlines": [[[x, y], ...], ...]}, ...]}, ...]}
+// Jobs come in ascending id. A job's items are its top-level layout items in
+// ascending id, each followed depth first by the layout items below it
+// (parents before children). "parentId" is the id of the group an item sits
+// in, -1 at the top level. A leaf's "outlines" are the polylines of its path
+// in its job's bed coordinates in millimetres, after the whole transform (its
+// own position, rotation and scale and those of its groups); a group's are
+// empty.
+#pragma once
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QString>
+
+#include <stdexcept>
+
+class PrintJob;
+class PrintViewScene;
+
+namespace host {
+
+// Pixels per millimetre of the job images.
+constexpr double kImagePixelsPerMm = 4.0;
+
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QJsonDocument layoutReport(const PrintViewScene& scene);
+
+// Writes layoutReport as indented JSON to the file `path`, or to standard
+// output for "-". Throws OutputError naming the file when it cannot be
+// written; a file is replaced only when the whole report was written.
+void writeLayoutReport(const PrintViewScene& scene, const QString& path);
+
+// The bed of `job` as the scene draws it, kImagePixelsPerMm pixels per
+// millimetre (at least one pixel each way), on white.
+QImage jobImage(PrintViewScene& scene, const PrintJob& job);
+
+// Writes job-<id>.png into `folder` (made when missing) for every job.
+// Throws OutputError naming the file or folder that cannot be written.
+void writeJobImages(PrintViewScene& scene, const QString& folder);
+
+} // namespace host

@@ -1,0 +1,40 @@
+// Greedy placement bin by bin from the cached no-fit polygons: every bin
+// starts with only its obstacles, every remaining part is tried once per bin
+// in order and goes to the cheapest position (smallest 2 × width + height of
+// the box round the parts of that bin) that the Clipper check accepts.
+#pragma once
+
+#include "NestPart.h"
+#include "NfpCache.h"
+
+#include <QPointF>
+#include <QVector>
+
+struct Placement {
+    QPointF position; // translation of the part's turned outline: the item's new position
+    int itemId = -1;
+    double rotation = 0.0; // degrees
+};
+
+// The bins in order, each with its placements in the order the parts were
+// placed; bins are never empty and a part that fits nowhere is in none.
+//
+// `parts` are in their own frames (turned here by their rotations, as the
+// cache turned them); `obstacles` are in bin coordinates, present in every
+// bin and never reported (`firstBinObstacles`, such as items that must not
+// move, only in the first); `bin` is the bin record whose outline the chosen
+// positions are checked against. A part is skipped in a bin when its bin
+// no-fit polygon is missing or empty ("Can't place the part because the NFP
+// doesn't exist" on the debug stream), when the polygon against a record in
+// the bin is missing (same message) or empty (that pair could not be
+// computed: the part is not placed against it), or when no candidate passes
+// the check. Passes end when one places nothing. Progress 90 + 10 × n / N
+// after each placement that needed a cost.
+QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
+                                        const NestPart& bin, const NfpCache& cache,
+                                        const ProgressFunction& progress = {},
+                                        const QVector<NestPart>& firstBinObstacles = {});
+
+// The rectangle from the smallest to the largest x and y of the points; the
+// minimum starts at the largest double and the maximum at its negative.
+QRectF pointsBoundingRect(const QVector<QPointF>& points);

@@ -1,0 +1,33 @@
+// One part of a packing run: a grown, positively oriented outline with the id
+// and rotation of the item it stands for. The bin and the fixed obstacles of a
+// bin use the same record.
+#pragma once
+
+#include <QPolygonF>
+#include <QVector>
+
+class LayoutItem;
+
+struct NestPart {
+    // Part: in the item's own frame (rotation taken out, position at the
+    // origin), grown by the minimum distance. Bin and obstacles: in job
+    // coordinates.
+    QPolygonF outline;
+    int itemId = -1;          // the bin is always -1; obstacles above every part
+    double rotation = 0.0;    // degrees the part is to have when placed
+    LayoutItem* item = nullptr; // null for the bin, obstacles and plain-polygon parts
+    bool isRectangle = false; // only for the plain rectangle of the bed
+
+    NestPart() = default;
+    NestPart(QPolygonF outline, int itemId, double rotation, LayoutItem* item = nullptr, bool isRectangle = false)
+        : outline(std::move(outline)), itemId(itemId), rotation(rotation), item(item), isRectangle(isRectangle)
+    {
+    }
+};
+
+// The outline grown by `minDistMm` (Clipper offsetting with mitred corners,
+// then cleaned) reduced to one ring: the path of largest positive area, so a
+// slot that growing closes (whose cavity Clipper may return first) keeps its
+// outer ring. An empty polygon when nothing of positive area is left: a
+// line, a zero-area outline, or a thin part that a negative distance erases.
+QPolygonF grownPartOutline(const QPolygonF& outlineMm, double minDistMm);

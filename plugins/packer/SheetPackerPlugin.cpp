@@ -1,0 +1,55 @@
+// The exports of the packing plug-in: its description, and creating and
+// destroying SheetPacker objects.
+#include "NestingInitialSort.h"
+#include "SheetPacker.h"
+
+#include "algorithm/AlgorithmPlugin.h"
+#include "platform/PluginExport.h"
+
+namespace {
+
+Algorithm* createAlgorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters)
+{
+    return new SheetPacker(scene, std::move(parameters));
+}
+
+void destroyAlgorithm(Algorithm* algorithm)
+{
+    delete algorithm;
+}
+
+AlgorithmDescriptor describeAlgorithm()
+{
+    AlgorithmDescriptor descriptor;
+    descriptor.id = "PackSheets";
+    descriptor.title = "Pack Objects";
+    descriptor.flagA = false;
+    descriptor.parameters = {
+        {"MinDist", "Minimum Distance between objects. (mm)", QVariant(0.0f)},
+        {"RandomRotation", "Rotate Objects randomly.", QVariant(false)},
+        {"InitialSortOrder", "Sort objects by.",
+         QVariant::fromValue(new NestingInitialSort(NestingInitialSort::LargestFirst))},
+        {"BedWidth", "Pack bounds width. (mm)", QVariant(-1)},
+        {"BedHeight", "Pack bounds height. (mm)", QVariant(-1)},
+        {"BinId", "Id of the item to nest things in. (-1 for whole bed)", QVariant(-1)},
+    };
+    descriptor.flagB = true;
+    return descriptor;
+}
+
+} // namespace
+
+LAYOUT_PLUGIN_EXPORT int version()
+{
+    return kPluginVersion;
+}
+
+LAYOUT_PLUGIN_EXPORT AlgorithmPlugin tarvo_algorithm_get_plugin()
+{
+    AlgorithmPlugin plugin;
+    plugin.handle = 0;
+    plugin.descriptor = describeAlgorithm();
+    plugin.create = createAlgorithm;
+    plugin.destroy = destroyAlgorithm;
+    return plugin;
+}

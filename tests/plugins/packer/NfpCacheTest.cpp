@@ -1,0 +1,105 @@
+// The no-fit-polygon cache: the task list, the same cache on any number of
+// threads, and a pair that cannot be computed.
+#include "BinPlacement.h"
+#include "NfpCache.h"
+
+#include "DebugMessageCapture.h"
+#include "NfpOracle.h"
+#include "NfpTestShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cstring>
+
+using namespace nfpshapes;
+
+namespace {
+
+QVector<NestPart> randomParts(int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QVector<NestPart> parts;
+    for (int k = 0; k < count; ++k) {
+        QPolygonF outline = k % 2 ? randomStar(rng, 8, 15) : randomOrthogonal(rng, 3);
+        parts.append(NestPart(outline, k + 1, 90.0 * (k % 4)));
+        if (k % 5 == 4)
+            parts.append(NestPart(outline, 100 + k, 90.0 * (k % 4))); // a copy: memoised
+    }
+    return parts;
+}
+
+bool sameBits(const QVector<QPolygonF>& x, const QVector<QPolygonF>& y)
+{
+    if (x.size() != y.size())
+        return false;
+    for (int k = 0; k < x.size(); ++k) {
+        if (x[k].size() != y[k].size()
+            || std::memcmp(x[k].constData(), y[k].constData(), sizeof(QPointF) * x[k].size()) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(NfpCache, TasksInOrder)
+{
+    const NestPart bin(uShape(100, 100, 30, 40, 20), -1, 0.0);
+    const QVector<NestPart> records{NestPart(rectangle(5, 5), 7, 0.0), NestPart(rectangle(5, 6), 8, 0.0),
+                                    NestPart(rectangle(6, 5), 9, 45.0)};
+    const QVector<NfpTask> tasks = collectNfpTasks(records, bin, {});
+    const std::pair<int, int> expected[] = {{-1, 7}, {-1, 8}, {7, 8}, {-1, 9}, {7, 9}, {8, 9}};
+    ASSERT_EQ(tasks.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(tasks[k].key.idA, expected[k].first) << k;
+        EXPECT_EQ(tasks[k].key.idB, expected[k].second) << k;
+        EXPECT_EQ(tasks[k].key.inside, tasks[k].key.idA == -1) << k;
+    }
+    EXPECT_EQ(tasks[5].key.rotationB, 45.0);
+    NfpCache cache;
+    cache[tasks[2].key] = {};
+    EXPECT_EQ(collectNfpTasks(records, bin, cache).size(), 5);
+}
+
+TEST(NfpCache, SameCacheOnOneAndEightThreads)
+{
+    const QVector<NestPart> records = randomParts(14, 5);
+    const NestPart bin(uShape(200, 200, 60, 50, 40), -1, 0.0);
+    DebugMessageCapture quiet;
+    NfpCache caches[2];
+    const int threads[2] = {1, 8};
+    for (int k = 0; k < 2; ++k) {
+        omp_set_num_threads(threads[k]);
+        fillNfpCache(records, bin, caches[k]);
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    ASSERT_EQ(caches[0].size(), caches[1].size());
+    for (const auto& [key, value] : caches[0])
+        EXPECT_TRUE(sameBits(value, caches[1].at(key))) << key.idA << "/" << key.idB;
+}
+
+TEST(NfpCache, ForcedFailureBlocksThePairOnly)
+{
+    const NestPart bin(QPolygonF({{0, 0}, {100, 0}, {100, 50}}), -1, 0.0, nullptr, true);
+    const QVector<NestPart> parts{NestPart(rectangle(30, 30), 1, 0.0), NestPart(rectangle(30, 28), 2, 0.0),
+                                  NestPart(rectangle(30, 29), 3, 0.0)};
+    const NfpFunction failing = [](const NfpTask& task) {
+        return task.key.idA == 1 && task.key.idB == 3 ? QVector<QPolygonF>() : computeNfp(task);
+    };
+    NfpCache cache;
+    DebugMessageCapture capture;
+    fillNfpCache(parts, bin, cache, {}, failing);
+    EXPECT_EQ(capture.messages(), QStringList{"Error creating nfp:  1 / 3"});
+    EXPECT_TRUE(cache.at({1, 3, false, 0.0, 0.0}).isEmpty());
+
+    const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, cache);
+    ASSERT_EQ(bins.size(), 2);
+    EXPECT_EQ(bins[0].size(), 2);
+    EXPECT_EQ(bins[1].size(), 1);
+    EXPECT_EQ(bins[1][0].itemId, 3);
+    EXPECT_LT(nfporacle::overlapArea(rectangle(30, 30).translated(bins[0][0].position), rectangle(30, 28),
+                                     bins[0][1].position, 1e-3),
+              1e-9);
+}

@@ -1,0 +1,262 @@
+// The packing plug-in through a real dynamic load: its description, and runs
+// on a scene whose recorded commands are then executed and judged with
+// Clipper on the items' own outlines in job coordinates.
+#include "DebugMessageCapture.h"
+#include "NfpOracle.h"
+#include "NfpTestShapes.h"
+
+#include "SceneFixture.h"
+
+#include "algorithm/Algorithm.h"
+#include "algorithm/AlgorithmPlugin.h"
+#include "commands/CreateJobCommand.h"
+#include "geometry/PolygonBasics.h"
+#include "items/LayoutItem.h"
+#include "items/LayoutItemOutline.h"
+#include "platform/DynamicLibrary.h"
+#include "scene/PrintJob.h"
+
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace nfporacle;
+
+namespace {
+
+class SheetPackerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        library = platform::loadLibrary(SHEET_PACKER_PATH);
+        ASSERT_NE(library, 0u) << platform::lastLibraryError();
+        getPlugin = platform::findFunction<GetAlgorithmPluginFunction>(library, "tarvo_algorithm_get_plugin");
+        ASSERT_NE(getPlugin, nullptr);
+        plugin = getPlugin();
+    }
+
+    LayoutItem* addItem(const QPolygonF& outline, QPointF position = QPointF())
+    {
+        LayoutItem* item = fixture.makeItem(QRectF(position, QSizeF(1, 1)));
+        QPainterPath path;
+        path.addPolygon(outline);
+        item->setPath(path);
+        fixture.scene.addItem(item);
+        item->setSelected(true);
+        return item;
+    }
+
+    std::shared_ptr<Algorithm> packer(const QMap<QString, QVariant>& values)
+    {
+        QList<AlgorithmParameter> parameters = plugin.descriptor.parameters;
+        for (AlgorithmParameter& parameter : parameters) {
+            if (values.contains(parameter.name))
+                parameter.value = values.value(parameter.name);
+        }
+        return std::shared_ptr<Algorithm>(plugin.create(&fixture.scene, parameters), plugin.destroy);
+    }
+
+    // The item's own outline where it lies in its job.
+    static QPolygonF outlineInJob(const LayoutItem* item)
+    {
+        return rotatePolygon(layoutItemOutline(item, false), -item->shape.rotation).translated(item->pos());
+    }
+
+    // Overlaps between items of one job and parts outside the bed, after the
+    // commands ran; empty when there are none.
+    std::vector<std::string> problems(const QList<LayoutItem*>& items, QSizeF bed) const
+    {
+        std::vector<std::string> found;
+        const QPolygonF bin({{0, 0}, {bed.width(), 0}, {bed.width(), bed.height()}, {0, bed.height()}});
+        for (int i = 0; i < items.size(); ++i) {
+            const QPolygonF a = outlineInJob(items[i]);
+            if (outsideArea(bin, a, QPointF(), 0.01) > 1e-6)
+                found.push_back("item " + std::to_string(items[i]->id) + " leaves its bed");
+            for (int j = i + 1; j < items.size(); ++j) {
+                if (fixture.scene.jobIdOfItem(items[i]) != fixture.scene.jobIdOfItem(items[j]))
+                    continue;
+                if (overlapArea(a, outlineInJob(items[j]), QPointF(), 0.01) > 1e-6)
+                    found.push_back("items " + std::to_string(items[i]->id) + " and " + std::to_string(items[j]->id)
+                                    + " overlap");
+            }
+        }
+        return found;
+    }
+
+    hostfixture::SceneFixture fixture;
+    platform::LibraryHandle library = 0;
+    GetAlgorithmPluginFunction getPlugin = nullptr;
+    AlgorithmPlugin plugin;
+};
+
+int countOf(const Algorithm& algorithm, const char* typeName)
+{
+    int count = 0;
+    for (const auto& child : algorithm.children) {
+        if (QByteArray(typeid(*child).name()).contains(typeName))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(SheetPackerRun, DescriptorAndDefaults)
+{
+    EXPECT_EQ(platform::findFunction<PluginVersionFunction>(library, "version")(), 0);
+    EXPECT_EQ(plugin.handle, 0u);
+    EXPECT_EQ(plugin.descriptor.id, "PackSheets");
+    EXPECT_EQ(plugin.descriptor.title, "Pack Objects");
+    EXPECT_FALSE(plugin.descriptor.flagA);
+    EXPECT_TRUE(plugin.descriptor.flagB);
+    struct Row {
+        const char* name;
+        const char* description;
+        int type;
+        QVariant value;
+    };
+    const Row rows[] = {
+        {"MinDist", "Minimum Distance between objects. (mm)", QMetaType::Float, QVariant(0.0f)},
+        {"RandomRotation", "Rotate Objects randomly.", QMetaType::Bool, QVariant(false)},
+        {"InitialSortOrder", "Sort objects by.", QMetaType::type("NestingInitialSort*"), QVariant()},
+        {"BedWidth", "Pack bounds width. (mm)", QMetaType::Int, QVariant(-1)},
+        {"BedHeight", "Pack bounds height. (mm)", QMetaType::Int, QVariant(-1)},
+        {"BinId", "Id of the item to nest things in. (-1 for whole bed)", QMetaType::Int, QVariant(-1)},
+    };
+    ASSERT_EQ(plugin.descriptor.parameters.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        const AlgorithmParameter& p = plugin.descriptor.parameters[k];
+        EXPECT_EQ(p.name, rows[k].name);
+        EXPECT_EQ(p.description, rows[k].description) << rows[k].name;
+        EXPECT_EQ(p.value.userType(), rows[k].type) << rows[k].name;
+        if (rows[k].value.isValid()) {
+            EXPECT_EQ(p.value, rows[k].value) << rows[k].name;
+        }
+    }
+    QVariant order = plugin.descriptor.parameters[2].value;
+    EXPECT_TRUE(order.convert(QMetaType::Int));
+    EXPECT_EQ(order.toInt(), 0);
+
+    const AlgorithmPlugin again = getPlugin();
+    EXPECT_NE(again.descriptor.parameters[2].value.value<QObject*>(),
+              plugin.descriptor.parameters[2].value.value<QObject*>());
+}
+
+TEST_F(SheetPackerRun, TwoSquaresInABed)
+{
+    LayoutItem* a = addItem(nfpshapes::rectangle(20, 20), QPointF(300, 300));
+    LayoutItem* b = addItem(nfpshapes::rectangle(20, 20), QPointF(400, 300));
+    auto algorithm = packer({{"BedWidth", 100}, {"BedHeight", 50}});
+    EXPECT_TRUE(algorithm->run());
+    EXPECT_EQ(algorithm->children.size(), 6);
+    EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
+    algorithm->redo();
+    EXPECT_TRUE(problems({a, b}, QSizeF(100, 50)).empty());
+    algorithm->undo();
+    EXPECT_EQ(a->pos(), QPointF(300, 300));
+    EXPECT_EQ(b->pos(), QPointF(400, 300));
+}
+
+TEST_F(SheetPackerRun, OversizePartStays)
+{
+    LayoutItem* big = addItem(nfpshapes::rectangle(200, 10), QPointF(5, 5));
+    LayoutItem* small = addItem(nfpshapes::rectangle(10, 10), QPointF(300, 300));
+    auto algorithm = packer({{"BedWidth", 100}, {"BedHeight", 50}});
+    DebugMessageCapture capture;
+    algorithm->run();
+    EXPECT_EQ(algorithm->children.size(), 3);
+    algorithm->redo();
+    EXPECT_EQ(big->pos(), QPointF(5, 5));
+    EXPECT_TRUE(problems({small}, QSizeF(100, 50)).empty());
+}
+
+TEST_F(SheetPackerRun, SpillsToTheNextCell)
+{
+    for (bool jobThere : {false, true}) {
+        SCOPED_TRACE(jobThere ? "job in the next cell" : "no job in the next cell");
+        fixture.scene.clearSelection();
+        if (jobThere)
+            fixture.scene.createJob(1, 0, -1);
+        QList<LayoutItem*> items;
+        for (int k = 0; k < 4; ++k)
+            items << addItem(nfpshapes::rectangle(40, 40), QPointF(200 + 50 * k, 200));
+        auto algorithm = packer({{"BedWidth", 100}, {"BedHeight", 50}});
+        algorithm->run();
+        EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), jobThere ? 0 : 1);
+        algorithm->redo();
+        QSet<int> jobs;
+        for (LayoutItem* item : items)
+            jobs.insert(fixture.scene.jobIdOfItem(item));
+        EXPECT_EQ(jobs.size(), 2);
+        EXPECT_TRUE(problems(items, QSizeF(100, 50)).empty());
+        algorithm->undo();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(items[k]->pos(), QPointF(200 + 50 * k, 200));
+            EXPECT_EQ(fixture.scene.jobIdOfItem(items[k]), 0);
+        }
+        for (LayoutItem* item : items)
+            item->setSelected(false);
+    }
+}
+
+TEST_F(SheetPackerRun, MissingBinItemRecordsNothing)
+{
+    addItem(nfpshapes::rectangle(10, 10));
+    auto algorithm = packer({{"BinId", 12345}});
+    DebugMessageCapture capture;
+    EXPECT_TRUE(algorithm->run());
+    EXPECT_TRUE(algorithm->children.isEmpty());
+    EXPECT_EQ(capture.messages().size(), 1);
+}
+
+TEST_F(SheetPackerRun, LockedItemStaysAndIsAvoided)
+{
+    LayoutItem* locked = addItem(nfpshapes::rectangle(30, 50), QPointF(0, 0));
+    locked->positionLocked = true;
+    QList<LayoutItem*> items{locked};
+    for (int k = 0; k < 3; ++k)
+        items << addItem(nfpshapes::rectangle(20, 20), QPointF(300 + 30 * k, 300));
+    auto algorithm = packer({{"BedWidth", 100}, {"BedHeight", 50}});
+    algorithm->run();
+    algorithm->redo();
+    EXPECT_EQ(locked->pos(), QPointF(0, 0));
+    EXPECT_TRUE(problems(items, QSizeF(100, 50)).empty());
+}
+
+TEST_F(SheetPackerRun, NegativeMinDistPacksAsZero)
+{
+    LayoutItem* a = addItem(nfpshapes::rectangle(50, 50), QPointF(300, 300));
+    LayoutItem* b = addItem(nfpshapes::rectangle(50, 50), QPointF(400, 300));
+    auto algorithm = packer({{"BedWidth", 100}, {"BedHeight", 50}, {"MinDist", -3.0f}});
+    algorithm->run();
+    algorithm->redo();
+    EXPECT_EQ(fixture.scene.jobIdOfItem(a), fixture.scene.jobIdOfItem(b));
+    EXPECT_TRUE(problems({a, b}, QSizeF(100, 50)).empty());
+}
+
+TEST_F(SheetPackerRun, RandomSetsNeverOverlap)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 3; ++round) {
+        QList<LayoutItem*> items;
+        for (int k = 0; k < 12; ++k) {
+            QPolygonF outline;
+            switch (k % 3) {
+            case 0: outline = nfpshapes::randomConvex(rng, 7, 25); break;
+            case 1: outline = nfpshapes::randomStar(rng, 8, 25); break;
+            default: outline = nfpshapes::randomOrthogonal(rng, 4); break;
+            }
+            items << addItem(outline, QPointF(700, 100 * k));
+        }
+        auto algorithm = packer({{"BedWidth", 200}, {"BedHeight", 150}, {"MinDist", round * 0.5f}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        algorithm->redo();
+        const std::vector<std::string> found = problems(items, QSizeF(200, 150));
+        EXPECT_TRUE(found.empty()) << "round " << round << ": " << (found.empty() ? "" : found.front());
+        for (LayoutItem* item : items)
+            item->setSelected(false);
+    }
+}

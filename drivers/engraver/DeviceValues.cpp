@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,39 @@ std::int32_t extraValueUnits(double extraValue)
     if (std::isnan(extraValue))
         return 0;
     return truncateToInt32(static_cast<double>(toSingle(extraValue)) / kExtraValueUnit);
+}
+
+std::optional<std::int32_t> exactExtraValueUnits(double extraValue)
+{
+    if (!std::isfinite(extraValue) || std::fabs(extraValue) > static_cast<double>(FLT_MAX))
+        return std::nullopt;
+    const double units = static_cast<double>(static_cast<float>(extraValue)) / kExtraValueUnit;
+    if (units >= kInt32Limit || units <= -kInt32Limit - 1.0)
+        return std::nullopt;
+    return static_cast<std::int32_t>(units);
+}
+
+std::optional<std::string> plainDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // to_chars in general form with precision 6 is printf's %.6g in the C
+    // locale, which is what a classic-locale stream writes by default.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    const std::string decimal(text, written.ptr);
+    if (decimal.find('e') == std::string::npos)
+        return decimal;
+    if (std::fabs(value) < 1.0)
+        return std::string("0");
+    return std::nullopt;
+}
+
+std::string valueText(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
 }
 
 LevelTable powerScaledLevels(std::int32_t powerPercent)

@@ -45,7 +45,8 @@ DesignPlacement::~DesignPlacement()
     setInformationMessageSink(InformationMessageSink());
 }
 
-void DesignPlacement::place(const std::vector<PrintShape>& shapes, const std::optional<AlgorithmDescriptor>& packing)
+std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
+                                   const std::optional<AlgorithmDescriptor>& packing)
 {
     for (const PrintShape& shape : shapes) {
         auto command = packing ? std::make_shared<CreateCommand>(&fixture.scene, shape, true, true, *packing)
@@ -53,7 +54,12 @@ void DesignPlacement::place(const std::vector<PrintShape>& shapes, const std::op
         commands.push_back(command);
         fixture.commandProcessor.execute(command, true);
         waitForRun();
+        const QString failure = fixture.scene.progressDialog->failure;
+        if (!failure.isEmpty())
+            return "shapes[" + std::to_string(commands.size() - 1)
+                + "]: the packing run failed: " + printableExcerpt(failure.toStdString());
     }
+    return std::string();
 }
 
 QList<LayoutItem*> DesignPlacement::topLevelItems() const

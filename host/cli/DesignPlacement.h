@@ -39,8 +39,10 @@ public:
     // order, through the command processor into job 0. With `packing` the
     // commands pack their items automatically with that descriptor; each
     // packing run has finished before the next shape is placed. The commands
-    // are kept in `commands`.
-    void place(const std::vector<PrintShape>& shapes, const std::optional<AlgorithmDescriptor>& packing);
+    // are kept in `commands`. Returns an empty string, or, when a packing run
+    // threw, "shapes[K]: the packing run failed: <what>" (the shapes after it
+    // are not placed).
+    std::string place(const std::vector<PrintShape>& shapes, const std::optional<AlgorithmDescriptor>& packing);
 
     // The top-level items of every job, in ascending id.
     QList<LayoutItem*> topLevelItems() const;

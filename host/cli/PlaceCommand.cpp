@@ -79,7 +79,11 @@ int runPlaceCommand(const QStringList& arguments, const std::string& algorithmFo
                 return 1;
         }
         placement.emplace(errors);
-        placement->place(*shapes, packing);
+        const std::string failure = placement->place(*shapes, packing);
+        if (!failure.empty()) {
+            errors << failure << '\n';
+            return 1;
+        }
         if (packing && !reportPacking(*placement, info, errors))
             return 1;
     }

@@ -7,6 +7,7 @@
 #include "DebugMessageCapture.h"
 #include "QtPrinters.h"
 #include "SceneFixture.h"
+#include "TestShapes.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 #include "tasks/ProgressDialog.h"
@@ -19,18 +20,10 @@ namespace {
 
 using hostfixture::SceneFixture;
 
-PrintShape square(QPointF topLeft, double side)
-{
-    PrintShape shape;
-    shape.outlines = {{{0, 0}, {side, 0}, {side, side}, {0, side}, {0, 0}}};
-    shape.position = topLeft;
-    return shape;
-}
-
 PrintShape threeSquares()
 {
     PrintShape design;
-    design.children = {square({10, 10}, 5), square({30, 10}, 5), square({50, 10}, 5)};
+    design.children = {squareShape({10, 10}, 5), squareShape({30, 10}, 5), squareShape({50, 10}, 5)};
     return design;
 }
 
@@ -72,7 +65,7 @@ TEST(CreateCommand, RedoAfterUndoPutsTheSameItemsBack)
 TEST(CreateCommand, ThroughTheCommandProcessor)
 {
     SceneFixture f;
-    auto command = std::make_shared<CreateCommand>(&f.scene, square({5, 5}, 10), true);
+    auto command = std::make_shared<CreateCommand>(&f.scene, squareShape({5, 5}, 10), true);
     f.commandProcessor.execute(command, true);
     LayoutItem* item = command->createdItems.value(0);
     ASSERT_NE(item, nullptr);
@@ -94,7 +87,7 @@ TEST(CreateCommand, AnUndoneCommandFreesItsItemsWhenItIsDiscarded)
     f.commandProcessor.undo();
     command.reset();
     EXPECT_EQ(freed, 0) << "the history still holds the command";
-    f.commandProcessor.execute(std::make_shared<CreateCommand>(&f.scene, square({0, 0}, 5), true), true);
+    f.commandProcessor.execute(std::make_shared<CreateCommand>(&f.scene, squareShape({0, 0}, 5), true), true);
     EXPECT_EQ(freed, 4) << "the group and its three members";
 }
 

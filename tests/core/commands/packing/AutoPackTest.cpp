@@ -9,6 +9,7 @@
 #include "PackRecorderPlugin.h"
 #include "QtPrinters.h"
 #include "SceneFixture.h"
+#include "TestShapes.h"
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmLoader.h"
 #include "algorithm/AlgorithmSignalBus.h"
@@ -30,20 +31,11 @@ namespace {
 using hostfixture::SceneFixture;
 using hostfixture::waitUntil;
 
-PrintShape square(QPointF topLeft, double side)
-{
-    PrintShape shape;
-    shape.color = QColor(Qt::red);
-    shape.outlines = {{{0, 0}, {side, 0}, {side, side}, {0, side}, {0, 0}}};
-    shape.position = topLeft;
-    return shape;
-}
-
 // Three children: the first two overlap, the third lies apart.
 PrintShape twoOverlappingAndOneApart()
 {
     PrintShape design;
-    design.children = {square({100, 100}, 20), square({110, 110}, 20), square({300, 100}, 20)};
+    design.children = {squareShape({100, 100}, 20), squareShape({110, 110}, 20), squareShape({300, 100}, 20)};
     return design;
 }
 
@@ -162,7 +154,7 @@ TEST_F(AutoPack, UndoAndRedoBringThePackedPositionsBackWithoutANewRun)
 
 TEST_F(AutoPack, ASingleItemIsPackedAndKeptByTheCommand)
 {
-    CreateCommand command(&f.scene, square({200, 200}, 30), true, true, packingDescriptor());
+    CreateCommand command(&f.scene, squareShape({200, 200}, 30), true, true, packingDescriptor());
     redoAndFinish(command);
     ASSERT_EQ(record->parts.size(), 1u);
     ASSERT_EQ(command.createdItems.size(), 1);
@@ -181,7 +173,7 @@ TEST_F(AutoPack, ASingleItemIsPackedAndKeptByTheCommand)
 
 TEST_F(AutoPack, TheEarlierSelectionIsPackedAlongAndSelectedAgain)
 {
-    CreateCommand earlier(&f.scene, square({400, 300}, 10), true);
+    CreateCommand earlier(&f.scene, squareShape({400, 300}, 10), true);
     earlier.redo();
     LayoutItem* selectedBefore = earlier.createdItems.front();
     selectedBefore->setSelected(true);
@@ -258,7 +250,7 @@ TEST_F(AutoPack, AnUndoneCommandFreesThePartsItHolds)
         f.commandProcessor.undo();
     }
     EXPECT_EQ(freed, 0);
-    f.commandProcessor.execute(std::make_shared<CreateCommand>(&f.scene, square({0, 0}, 5), true), true);
+    f.commandProcessor.execute(std::make_shared<CreateCommand>(&f.scene, squareShape({0, 0}, 5), true), true);
     EXPECT_EQ(freed, 4) << "the new group, its two members and the single part";
 }
 

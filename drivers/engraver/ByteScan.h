@@ -1,11 +1,15 @@
-// Eight-byte-at-a-time tests over byte rows: which bytes of a word differ
-// from a value, exceed a threshold, or equal their right neighbour. Used by
-// the PackBits encoder and by the edge search of raster rows.
+// Eight-byte-at-a-time work on byte rows: which bytes of a word differ from
+// a value, exceed a threshold or equal their right neighbour, and copies in
+// reverse byte order. Used by the PackBits encoder and the raster writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Word scans need the first byte in memory to be the lowest of a loaded word
 // and a count of trailing or leading zeros; elsewhere the callers fall back to
@@ -62,5 +66,67 @@ inline std::size_t lastFlagged(std::uint64_t flags)
     return static_cast<std::size_t>(63 - __builtin_clzll(flags)) / 8;
 }
 #endif
+
+#if defined(__SSE2__)
+// True when one of the 64 bytes at `block` is greater than `limit` (every
+// byte of it holds the threshold).
+inline bool blockHasGreater(const std::uint8_t* block, __m128i limit)
+{
+    const auto* lanes = reinterpret_cast<const __m128i*>(block);
+    const __m128i above
+        = _mm_or_si128(_mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(lanes), limit),
+                                    _mm_subs_epu8(_mm_loadu_si128(lanes + 1), limit)),
+                       _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(lanes + 2), limit),
+                                    _mm_subs_epu8(_mm_loadu_si128(lanes + 3), limit)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
+// Skips whole 64-byte blocks of bytes none of which is greater than
+// `threshold`: upwards from 0 it returns the start of the first block that
+// holds such a byte or is cut by `size` (the scan goes on from there a word
+// at a time); downwards from `end` the end of the last such block.
+inline std::size_t skipBlocksUp(const std::uint8_t* bytes, std::size_t size, std::uint8_t threshold)
+{
+    std::size_t from = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+    while (from + 64 <= size && !blockHasGreater(bytes + from, limit))
+        from += 64;
+#else
+    (void)bytes;
+    (void)size;
+    (void)threshold;
+#endif
+    return from;
+}
+
+inline std::size_t skipBlocksDown(const std::uint8_t* bytes, std::size_t end, std::uint8_t threshold)
+{
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+    while (end >= 64 && !blockHasGreater(bytes + end - 64, limit))
+        end -= 64;
+#else
+    (void)bytes;
+    (void)threshold;
+#endif
+    return end;
+}
+
+// Copies bytes[0..count) to out[0..count) in reverse order; the two do not
+// overlap.
+inline void reverseCopy(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out)
+{
+    std::size_t i = 0;
+#if LUMBRA_WORD_SCAN
+    for (; i + 8 <= count; i += 8) {
+        const std::uint64_t reversed = __builtin_bswap64(load(bytes + i));
+        std::memcpy(out + count - i - 8, &reversed, sizeof reversed);
+    }
+#endif
+    for (; i < count; ++i)
+        out[count - 1 - i] = bytes[i];
+}
 
 } // namespace Lumbra::Drivers::ByteScan

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ std::optional<std::int32_t> exactExtraValueUnits(double extraValue);
 // magnitude (1e+06).
 std::optional<std::string> plainDecimal(double value);
 
+// The same text written to `text`, which has room for kDecimalRoom bytes;
+// returns its length, 0 when plainDecimal gives nothing.
+constexpr std::size_t kDecimalRoom = 32;
+std::size_t plainDecimalInto(double value, char* text);
+
 // `value` in its shortest exact form, for messages: "-5", "1e+300", "nan".
 std::string valueText(double value);
 
@@ -38,5 +44,11 @@ std::string valueText(double value);
 // Products outside the int32 range saturate before the low bits are taken.
 using LevelTable = std::array<std::uint8_t, 256>;
 LevelTable powerScaledLevels(std::int32_t powerPercent);
+
+// out[i] = powerScaledLevels(powerPercent)[levels[i]] for i < count, with
+// `table` that table. Powers from 0 to 100 are computed without the table,
+// many bytes at a time.
+void scaleLevels(const std::uint8_t* levels, std::size_t count, std::int32_t powerPercent, const LevelTable& table,
+                 std::uint8_t* out);
 
 } // namespace Lumbra::Drivers

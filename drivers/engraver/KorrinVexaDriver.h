@@ -79,7 +79,8 @@ public:
     // device units (value / 0.0252) must fit an int32; it may be negative.
     // A value outside these limits throws std::invalid_argument naming the
     // chunk, the field and the value, e.g. "KorrinVexaDriver: chunk 2,
-    // command 1 (speed): -5 is negative".
+    // command 1 (speed): -5 is negative" (chunks and commands counted from
+    // 1); what was written before the refused section stays in the stream.
     static void writeDataFile(const DeviceJob& job, std::ostream& out);
 
     // The writers below format independently of the stream's locale and

@@ -79,30 +79,6 @@ void requireNotNegative(const char* field, std::int32_t value)
         refuse(field, std::to_string(value), "is negative");
 }
 
-std::string plainDecimalOf(const std::string& field, double value)
-{
-    if (!std::isfinite(value))
-        refuse(field, valueText(value), "is not a finite number");
-    std::optional<std::string> text = plainDecimal(value);
-    if (!text)
-        refuse(field, valueText(value), kTooLarge);
-    return *std::move(text);
-}
-
-// A speed, power or frequency: plain digits, at least `width` characters,
-// padded on the left with '0'. -0 is written as 0.
-std::string paddedSetting(const std::string& field, double value, std::size_t width)
-{
-    if (std::isnan(value) || std::isinf(value))
-        refuse(field, valueText(value), "is not a finite number");
-    if (value < 0)
-        refuse(field, valueText(value), "is negative");
-    std::string text = plainDecimalOf(field, value == 0 ? 0.0 : value);
-    if (text.size() < width)
-        text.insert(0, width - text.size(), '0');
-    return text;
-}
-
 std::int32_t extraValueOf(const std::string& field, double value)
 {
     if (!std::isfinite(value))
@@ -133,27 +109,81 @@ const char* commandName(std::int32_t type)
     }
 }
 
-// The HP-GL text of one command, without the ';' that closes an open run of
-// lines; empty for unknown types, which carry nothing the device understands.
-std::string commandText(const VectorCommand& command, std::size_t index, bool runOpen)
+// A value of one vector command; its name is only spelt out for a refusal.
+struct CommandField {
+    std::size_t index;
+    std::int32_t type;
+    const char* axis; // "x", "y", or empty for a setting
+
+    std::string name() const
+    {
+        std::string text = "command " + std::to_string(index + 1) + " (" + commandName(type) + ")";
+        return *axis != '\0' ? text + " " + axis : text;
+    }
+};
+
+// A coordinate or setting in plain digits, six significant ones at most.
+void appendDecimal(std::string& section, double value, const CommandField& field, std::size_t width = 0)
 {
-    const std::string field = "command " + std::to_string(index + 1) + " (" + commandName(command.type) + ")";
+    if (!std::isfinite(value))
+        refuse(field.name(), valueText(value), "is not a finite number");
+    char text[kDecimalRoom];
+    const std::size_t length = plainDecimalInto(value, text);
+    if (length == 0)
+        refuse(field.name(), valueText(value), kTooLarge);
+    if (length < width)
+        section.append(width - length, '0');
+    section.append(text, length);
+}
+
+// A speed, power or frequency: at least `width` characters, padded on the
+// left with '0'; -0 is written as 0.
+void appendSetting(std::string& section, double value, const CommandField& field, std::size_t width)
+{
+    if (value < 0)
+        refuse(field.name(), valueText(value), "is negative");
+    appendDecimal(section, value == 0 ? 0.0 : value, field, width);
+}
+
+// The HP-GL text of one command, without the ';' that closes an open run of
+// lines; nothing for unknown types, which carry nothing the device
+// understands.
+void appendCommand(std::string& section, const VectorCommand& command, std::size_t index, bool runOpen)
+{
+    const CommandField setting{index, command.type, ""};
     switch (command.type) {
     case VectorCommand::SetSpeed:
-        return "ZS" + paddedSetting(field, command.a, 3) + ";";
+        section += "ZS";
+        appendSetting(section, command.a, setting, 3);
+        section += ';';
+        break;
     case VectorCommand::SetPower:
-        return "YP" + paddedSetting(field, command.a, 3) + ";";
+        section += "YP";
+        appendSetting(section, command.a, setting, 3);
+        section += ';';
+        break;
     case VectorCommand::SetFrequency:
-        return "XR" + paddedSetting(field, command.a, 4) + ";";
+        section += "XR";
+        appendSetting(section, command.a, setting, 4);
+        section += ';';
+        break;
     case VectorCommand::SetExtraValue:
-        return "WF" + std::to_string(extraValueOf(field, command.a)) + ";";
+        section += "WF" + std::to_string(extraValueOf(setting.name(), command.a)) + ";";
+        break;
     case VectorCommand::MoveTo:
-        return "PU" + plainDecimalOf(field + " x", command.a) + "," + plainDecimalOf(field + " y", command.b) + ";";
     case VectorCommand::LineTo:
-        return (runOpen ? "," : "PD") + plainDecimalOf(field + " x", command.a) + ","
-            + plainDecimalOf(field + " y", command.b);
+        if (command.type == VectorCommand::MoveTo)
+            section += "PU";
+        else
+            section += runOpen ? "," : "PD";
+        appendDecimal(section, command.a, {index, command.type, "x"});
+        section += ',';
+        appendDecimal(section, command.b, {index, command.type, "y"});
+        if (command.type == VectorCommand::MoveTo)
+            section += ';';
+        break;
     default:
-        return std::string();
+        break;
     }
 }
 
@@ -220,6 +250,7 @@ std::size_t firstSignificant(const LevelMap& map, const std::uint8_t* row, std::
     std::size_t i = 0;
 #if LUMBRA_WORD_SCAN
     if (map.thresholdExact) {
+        i = ByteScan::skipBlocksUp(row, size, map.zeroBelow);
         for (; i + 8 <= size; i += 8) {
             const std::uint64_t flags = ByteScan::greaterFlags(ByteScan::load(row + i), map.zeroBelow);
             if (flags != 0)
@@ -238,6 +269,7 @@ std::size_t endOfSignificant(const LevelMap& map, const std::uint8_t* row, std::
     std::size_t end = size;
 #if LUMBRA_WORD_SCAN
     if (map.thresholdExact) {
+        end = ByteScan::skipBlocksDown(row, size, map.zeroBelow);
         for (; end >= 8; end -= 8) {
             const std::uint64_t flags = ByteScan::greaterFlags(ByteScan::load(row + end - 8), map.zeroBelow);
             if (flags != 0)
@@ -278,6 +310,8 @@ public:
         for (const std::vector<std::uint8_t>& row : chunk.rows)
             widest = std::max(widest, row.size());
         work.resize(widest);
+        if (!map.identity)
+            scaled.resize(widest);
         record.resize(kCommandRoom + packBitsBound(widest) + 8);
     }
 
@@ -331,28 +365,23 @@ private:
     // byte keep theirs.
     const std::uint8_t* spanToPack(const std::uint8_t* source, std::size_t count)
     {
-        std::uint8_t* const copy = work.data();
-        if (map.identity) {
-            if (!reverse)
-                return source;
-            std::reverse_copy(source, source + count, copy);
-            return copy;
+        if (map.identity && !reverse)
+            return source;
+        if (!map.identity) {
+            std::uint8_t* const target = reverse ? scaled.data() : work.data();
+            scaleLevels(source, count, chunk.power, map.table, target);
+            source = target;
         }
-        const LevelTable& table = map.table;
-        if (reverse) {
-            for (std::size_t i = 0; i < count; ++i)
-                copy[i] = table[source[count - 1 - i]];
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                copy[i] = table[source[i]];
-        }
-        return copy;
+        if (reverse)
+            ByteScan::reverseCopy(source, count, work.data());
+        return work.data();
     }
 
     const RasterChunk& chunk;
     std::ostream& out;
     const LevelMap map;
     bool reverse = false;
+    std::vector<std::uint8_t> scaled;
     std::vector<std::uint8_t> work;
     std::vector<std::uint8_t> record;
 };
@@ -448,7 +477,7 @@ void KorrinVexaDriver::writeVectorChunk(const VectorChunk& chunk, std::ostream& 
             section += ';';
             runOpen = false;
         }
-        section += commandText(command, i, runOpen);
+        appendCommand(section, command, i, runOpen);
         runOpen = runOpen || command.type == VectorCommand::LineTo;
     }
     section += "WF0;";

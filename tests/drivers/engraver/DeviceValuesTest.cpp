@@ -9,6 +9,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 using namespace Lumbra::Drivers;
 
@@ -109,6 +110,13 @@ TEST(DeviceValues, PlainDecimalsAreWhatAClassicStreamWrites)
             }
         }
     }
+    for (double whole = -999999; whole <= 999999; whole += 997) {
+        std::ostringstream stream;
+        stream.imbue(std::locale::classic());
+        stream << whole;
+        ASSERT_EQ(plainDecimal(whole), stream.str()) << whole;
+        ++compared;
+    }
     EXPECT_GT(compared, 50000);
 }
 
@@ -147,4 +155,23 @@ TEST(DeviceValues, ExactExtraValueUnitsRefuseWhatWouldSaturate)
     EXPECT_EQ(exactExtraValueUnits(kNaN), std::nullopt);
     EXPECT_EQ(exactExtraValueUnits(kInfinity), std::nullopt);
     EXPECT_EQ(exactExtraValueUnits(1e300), std::nullopt);
+}
+
+TEST(DeviceValues, ScaledLevelsEqualTheTableForEveryPowerAndByte)
+{
+    std::vector<std::uint8_t> every(256);
+    for (int b = 0; b < 256; ++b)
+        every[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    std::vector<std::int32_t> powers;
+    for (std::int32_t power = 0; power <= 100; ++power)
+        powers.push_back(power);
+    for (const std::int32_t power : {-1, 101, 300, std::numeric_limits<std::int32_t>::max()})
+        powers.push_back(power);
+    for (const std::int32_t power : powers) {
+        const LevelTable table = powerScaledLevels(power);
+        std::vector<std::uint8_t> scaled(256);
+        scaleLevels(every.data(), every.size(), power, table, scaled.data());
+        for (std::size_t b = 0; b < 256; ++b)
+            ASSERT_EQ(scaled[b], table[b]) << "power " << power << " byte " << b;
+    }
 }

@@ -407,11 +407,8 @@ TEST(JobEncoding, RasterRowsMatchTheStraightforwardEncoding)
     // Rows with blank margins of every width, blank rows, and levels that
     // the power scales to zero, for powers whose zero levels form a prefix
     // and for powers whose low bits wrap back to zero.
-    std::uint32_t state = 5;
-    const auto next = [&state](std::uint32_t range) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % range;
-    };
+    TestRandom random(5);
+    const auto next = [&random](std::uint32_t range) { return random.next(range); };
     for (const std::int32_t mode : {0, 1, 2}) {
         for (const std::int32_t power : {100, 80, 50, 7, 1, 0, 256, 300}) {
             std::vector<Row> rows(60, Row(70 + next(40), 0));

@@ -9,6 +9,7 @@
 using Lumbra::Drivers::packBits;
 using enginetest::distinctBytes;
 using enginetest::Row;
+using enginetest::TestRandom;
 
 namespace {
 
@@ -151,11 +152,8 @@ TEST(PackBits, MatchesTheByteWiseEncodingOnMixedRows)
 {
     // Runs and literals of every length around the word size and the limits
     // of 127 and 128, at every alignment, from a fixed pseudo-random source.
-    std::uint32_t state = 99;
-    const auto next = [&state](std::uint32_t range) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % range;
-    };
+    TestRandom random(99);
+    const auto next = [&random](std::uint32_t range) { return random.next(range); };
     for (int rowIndex = 0; rowIndex < 400; ++rowIndex) {
         Row row;
         while (row.size() < 2000) {

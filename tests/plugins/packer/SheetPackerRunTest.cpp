@@ -219,14 +219,23 @@ TEST_F(SheetPackerRun, SpillsToTheNextCell)
     }
 }
 
-TEST_F(SheetPackerRun, MissingBinItemRecordsNothing)
+TEST_F(SheetPackerRun, NothingToPackIntoRecordsNothing)
 {
     addItem(nfpshapes::rectangle(10, 10));
-    auto algorithm = packer({{"BinId", 12345}});
-    DebugMessageCapture capture;
-    EXPECT_TRUE(algorithm->run());
-    EXPECT_TRUE(algorithm->children.isEmpty());
-    EXPECT_EQ(capture.messages().size(), 1);
+    struct Row {
+        const char* name;
+        int binId;
+        int currentJobId;
+    };
+    for (const Row row : {Row{"BinId naming no item", 12345, 0}, Row{"no current job", -1, 777}}) {
+        fixture.scene.currentJobId = row.currentJobId;
+        auto algorithm = packer({{"BinId", row.binId}});
+        DebugMessageCapture capture;
+        EXPECT_TRUE(algorithm->run()) << row.name;
+        EXPECT_TRUE(algorithm->children.isEmpty()) << row.name;
+        EXPECT_EQ(capture.messages().size(), 1) << row.name;
+    }
+    fixture.scene.currentJobId = 0;
 }
 
 TEST_F(SheetPackerRun, LockedItemStaysAndIsAvoided)

@@ -1,0 +1,14 @@
+// Packing dithered rows of 0/1 levels to one bit per pixel, the row layout of
+// a one-bit raster chunk: pixel k in bit 7 - (k mod 8) of byte k / 8, most
+// significant bit first, spare low bits of the last byte 0.
+#pragma once
+
+#include "raster/RasterRows.h"
+
+// The packed form of `row`: ceil(n / 8) bytes for n values; a value other
+// than 0 sets its bit. An empty row packs to no bytes.
+RasterRow packRowBits(const RasterRow& row);
+
+// Replaces every row by its packed form (rows in parallel over OpenMP
+// threads). No rows stay no rows.
+void packRows(RasterRows& rows);

@@ -1,0 +1,179 @@
+// Threshold, ordered, error-diffusion and random dithering of raster rows.
+#include "raster/Dithering.h"
+
+#include "raster/DitherRandom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+const std::array<std::array<std::uint8_t, 8>, 8> kBayerMatrix8 = {{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+namespace {
+
+using LevelTable = std::array<std::uint8_t, 256>;
+
+int boundedLevels(int levels)
+{
+    return std::clamp(levels, 1, 255);
+}
+
+// round(b / 255 x L) half away from zero, in single precision, clamped to
+// 0..L (a tie of the accumulated error at either end would give -1 or L + 1).
+int quantize(float value, int levels)
+{
+    const float level = std::round(value / 255.0f * float(levels));
+    return int(std::clamp(level, 0.0f, float(levels)));
+}
+
+// Applies `table` to every pixel, rows in parallel.
+template <typename TableOf>
+void mapRows(RasterRows& rows, TableOf tableOf)
+{
+    const long rowCount = long(rows.size());
+#pragma omp parallel for schedule(static) if (rowsWorthThreads(rows))
+    for (long r = 0; r < rowCount; ++r) {
+        RasterRow& row = rows[std::size_t(r)];
+        const std::size_t width = row.size();
+        for (std::size_t c = 0; c < width; ++c)
+            row[c] = tableOf(std::size_t(r), c)[row[c]];
+    }
+}
+
+// trunc(min(1, d) x L) for the dither offset `offset` added to v / 255.
+std::uint8_t offsetLevel(float offset, int value, int levels)
+{
+    const float d = offset + float(value) / 255.0f;
+    return std::uint8_t(std::min(1.0f, d) * float(levels));
+}
+
+// The error buffer of the three rows a pixel's shares can reach, with two
+// spare columns on each side so that shares beyond the edges land in cells
+// that are never read.
+class DiffusionErrors {
+public:
+    explicit DiffusionErrors(std::size_t width)
+        : stride(width + 2 * kPad)
+        , cells(3 * stride, 0.0f)
+    {
+    }
+
+    float* row(std::size_t r) { return cells.data() + (r % 3) * stride + kPad; }
+    void clearRow(std::size_t r) { std::fill_n(cells.data() + (r % 3) * stride, stride, 0.0f); }
+
+private:
+    static constexpr std::size_t kPad = 2;
+    std::size_t stride;
+    std::vector<float> cells;
+};
+
+} // namespace
+
+void ditherRows(RasterRows& rows, int ditheringMode, int levels)
+{
+    switch (ditheringMode) {
+    case 0:
+        thresholdRows(rows, levels);
+        return;
+    case 1:
+        orderedDitherRows(rows, levels);
+        return;
+    case 2:
+        errorDiffuseRows(rows, levels);
+        return;
+    case 3:
+        randomDitherRows(rows, levels);
+        return;
+    default:
+        return;
+    }
+}
+
+void thresholdRows(RasterRows& rows, int levels)
+{
+    levels = boundedLevels(levels);
+    LevelTable table;
+    for (int v = 0; v < 256; ++v)
+        table[std::size_t(v)] = std::uint8_t(quantize(float(v), levels));
+    mapRows(rows, [&table](std::size_t, std::size_t) -> const LevelTable& { return table; });
+}
+
+void orderedDitherRows(RasterRows& rows, int levels)
+{
+    levels = boundedLevels(levels);
+    // One table per matrix entry, filled by the formula itself.
+    std::array<std::array<LevelTable, 8>, 8> tables;
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 8; ++j) {
+            const float offset = float(kBayerMatrix8[i][j]) / float(64 * levels);
+            for (int v = 0; v < 256; ++v)
+                tables[i][j][std::size_t(v)] = offsetLevel(offset, v, levels);
+        }
+    }
+    mapRows(rows, [&tables](std::size_t r, std::size_t c) -> const LevelTable& { return tables[r % 8][c % 8]; });
+}
+
+void errorDiffuseRows(RasterRows& rows, int levels)
+{
+    levels = boundedLevels(levels);
+    std::size_t width = 0;
+    for (const RasterRow& row : rows)
+        width = std::max(width, row.size());
+    if (width == 0)
+        return;
+    DiffusionErrors errors(width);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        RasterRow& row = rows[r];
+        float* here = errors.row(r);
+        float* below = errors.row(r + 1);
+        float* twoBelow = errors.row(r + 2);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const float b = float(row[c]) + here[c];
+            const int q = quantize(b, levels);
+            row[c] = std::uint8_t(q);
+            const float e = b - float(q) / float(levels) * 255.0f;
+            const float e1 = e * 1.0f / 42.0f;
+            const float e2 = e * 2.0f / 42.0f;
+            const float e4 = e * 4.0f / 42.0f;
+            const float e8 = e * 8.0f / 42.0f;
+            here[c + 1] += e8;
+            here[c + 2] += e4;
+            below[c - 2] += e2;
+            below[c - 1] += e4;
+            below[c] += e8;
+            below[c + 1] += e4;
+            below[c + 2] += e2;
+            twoBelow[c - 2] += e1;
+            twoBelow[c - 1] += e2;
+            twoBelow[c] += e4;
+            twoBelow[c + 1] += e2;
+            twoBelow[c + 2] += e1;
+        }
+        // This row's cells become those of row r + 3.
+        errors.clearRow(r);
+    }
+}
+
+void randomDitherRows(RasterRows& rows, int levels)
+{
+    levels = boundedLevels(levels);
+    const long rowCount = long(rows.size());
+#pragma omp parallel for schedule(static) if (rowsWorthThreads(rows))
+    for (long r = 0; r < rowCount; ++r) {
+        DitherRandom& random = DitherRandom::forThisThread();
+        RasterRow& row = rows[std::size_t(r)];
+        for (std::uint8_t& value : row) {
+            const float offset = float(random.next()) / 32768.0f / float(levels);
+            value = offsetLevel(offset, value, levels);
+        }
+    }
+}

@@ -1,0 +1,42 @@
+// Dithering of sampled rows (values 0 to 255) to the levels 0 to L that a
+// raster mode carries: L = 1 for one bit per pixel, 100 for level bytes. All
+// functions work in place; no rows, or rows of no pixels, stay as they are.
+// `levels` outside 1 to 255 is taken as the nearest of those bounds, so every
+// level fits a byte.
+//
+// Threshold, ordered and random dithering run one OpenMP loop over the rows;
+// error diffusion runs on the calling thread, since each pixel depends on the
+// errors of the pixels before it.
+#pragma once
+
+#include "raster/RasterRows.h"
+
+#include <array>
+
+// The standard recursive 8 x 8 Bayer matrix of the values 0 to 63, indexed
+// [row mod 8][column mod 8].
+extern const std::array<std::array<std::uint8_t, 8>, 8> kBayerMatrix8;
+
+// Dispatches by `ditheringMode` (PrintSettings::DitheringMode): 0 threshold,
+// 1 ordered, 2 error diffusion, 3 random; any other mode leaves the values.
+void ditherRows(RasterRows& rows, int ditheringMode, int levels);
+
+// v' = round(v / 255 x L), half away from zero: with L = 1, 0..127 give 0 and
+// 128..255 give 1.
+void thresholdRows(RasterRows& rows, int levels);
+
+// v' = trunc(min(1, M / (64 L) + v / 255) x L) with M the Bayer value of the
+// pixel: 255 always gives L, 0 always 0.
+void orderedDitherRows(RasterRows& rows, int levels);
+
+// Stucki error diffusion, rows top to bottom, each left to right: the level
+// q = round((v + error) / 255 x L) is stored clamped to 0..L, and what it
+// misses of v + error goes to the twelve neighbours below and to the right
+// (weights 8 4 / 2 4 8 4 2 / 1 2 4 2 1 over 42; shares outside the raster are
+// dropped). The result does not depend on the thread count.
+void errorDiffuseRows(RasterRows& rows, int levels);
+
+// v' = trunc(min(1, R / 32768 / L + v / 255) x L), R drawn for every pixel
+// from the calling thread's DitherRandom (0..32767), so the pattern depends on
+// how the rows fall to the threads. The mean level follows v / 255 x L.
+void randomDitherRows(RasterRows& rows, int levels);

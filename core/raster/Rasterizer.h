@@ -1,0 +1,57 @@
+// Turning one layout item into a raster chunk at a resolution: the dots of
+// the item's bounding box on the bed, each sampled at its top-left corner
+// against the item's outline (odd-even rule over its subpaths) and its
+// bitmap, then dithered to the item's raster mode and, for one bit per
+// pixel, packed.
+#pragma once
+
+#include "device/Chunk.h"
+#include "raster/Triangulation.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class LayoutItem;
+
+// The largest chunk the rasterizer builds: 2^28 dots (256 MiB of level
+// bytes; a whole 610 x 520 mm bed at 600 dpi is 177 million dots), and no
+// side longer than 2^20 dots.
+constexpr std::int64_t kMaxRasterChunkDots = std::int64_t(1) << 28;
+constexpr std::int64_t kMaxRasterChunkSideDots = std::int64_t(1) << 20;
+
+// The chunk of `item` at `dpi` dots per inch; `gamma` curves the bitmap's
+// brightness (1.0 leaves it). Fills dpi (truncated), x, y, width, height,
+// mode and rows; power, speed and extraValue are the caller's.
+//
+// The chunk spans the item's scene bounding rectangle measured from its
+// bed's top-left corner, each edge and size rounded half away from zero, and
+// clipped to the bed: no dot lies left of or above the bed or beyond it.
+// A dot inside the outline is 255 without a bitmap, else the bitmap's
+// brightness (sampleTexture with the item's filter); invertColors turns it
+// to 255 minus that; a bitmap's alpha then weights it. Dots outside the
+// outline, holes included, are 0 in every mode.
+//
+// Gives a chunk without rows (width and height 0) and the reason in *error
+// (or, without `error`, on Qt's warning stream) when there is no item, the
+// item is in no job or has no bitmap child, the resolution is not a positive
+// number, or the chunk would exceed kMaxRasterChunkDots or
+// kMaxRasterChunkSideDots. *error is emptied on success. An item wholly off
+// its bed gives an empty chunk without an error.
+//
+// Reads the item without locks: the item must not change while this runs.
+// Rows are computed one after another, the dots of each row over the OpenMP
+// threads; the result does not depend on the thread count except in random
+// dithering.
+std::unique_ptr<Lumbra::Job::RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float gamma,
+                                                        QString* error = nullptr);
+
+// The triangles of the item's outline in its job-area frame: each subpath
+// (curves flattened by Qt) cleaned by cleanPolygon and, with three points or
+// more, ear clipped; triangles carry their subpath's index and texture
+// coordinates in the pixmap child's frame as fractions of its size. An item
+// without a job area gives none; without a pixmap child the texture
+// coordinates stay 0.
+std::vector<Triangle> buildItemTriangles(const LayoutItem* item);

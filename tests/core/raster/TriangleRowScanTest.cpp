@@ -1,0 +1,131 @@
+// The row scan against the plain loop it replaces: every triangle tested at
+// every dot, subpaths counted by the odd-even rule, the first hit's texture
+// coordinate.
+#include "raster/TriangleRowScan.h"
+
+#include "geometry/PolygonSimplification.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+
+struct PlainDot {
+    bool inside = false;
+    QPointF uv;
+};
+
+PlainDot plainDot(const std::vector<Triangle>& triangles, double xMm, double yMm)
+{
+    PlainDot dot;
+    bool hit = false;
+    std::set<int> holding;
+    for (const Triangle& t : triangles) {
+        QPointF uv;
+        if (!pointInTriangle(t, xMm, yMm, &uv))
+            continue;
+        if (!hit)
+            dot.uv = uv;
+        hit = true;
+        holding.insert(t.subpath);
+    }
+    dot.inside = holding.size() % 2 == 1;
+    return dot;
+}
+
+void addSubpath(const QPolygonF& outline, int subpath, std::vector<Triangle>& triangles)
+{
+    const std::size_t first = triangles.size();
+    triangulatePolygon(cleanPolygon(outline), triangles);
+    for (std::size_t t = first; t < triangles.size(); ++t) {
+        Triangle& triangle = triangles[t];
+        triangle.subpath = subpath;
+        // Any affine texture map will do; it tells triangles apart by value.
+        for (auto [corner, uv] : {std::pair{triangle.a, &triangle.uvA}, std::pair{triangle.b, &triangle.uvB},
+                                  std::pair{triangle.c, &triangle.uvC}})
+            *uv = QPointF(0.01 * corner.x() + 0.002 * corner.y(), 0.03 * corner.y() - 0.001 * corner.x());
+    }
+}
+
+QPolygonF wobblyRing(QPointF centre, double radius, int corners, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> wobble(0.55, 1.0);
+    QPolygonF outline;
+    for (int k = 0; k < corners; ++k) {
+        const double angle = 2.0 * M_PI * k / corners;
+        const double r = radius * wobble(random);
+        outline << centre + QPointF(r * std::cos(angle), r * std::sin(angle));
+    }
+    return outline;
+}
+
+struct ScanCase {
+    const char* name;
+    unsigned seed;
+    int corners;
+    double dotsPerMm;
+};
+
+class TriangleRowScanTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(TriangleRowScanTest, MatchesThePlainLoop)
+{
+    const ScanCase& c = GetParam();
+    std::mt19937 random(c.seed);
+    std::vector<Triangle> triangles;
+    addSubpath(wobblyRing({10.0, 10.0}, 9.0, c.corners, random), 0, triangles);
+    addSubpath(wobblyRing({10.0, 10.0}, 4.0, c.corners / 2 + 3, random), 1, triangles);
+    addSubpath(wobblyRing({14.0, 6.0}, 3.0, 7, random), 2, triangles);
+    // The same square twice: the dots it holds lie in an even number.
+    addSubpath(QPolygonF({{1, 15}, {4, 15}, {4, 18}, {1, 18}}), 3, triangles);
+    addSubpath(QPolygonF({{1, 15}, {4, 15}, {4, 18}, {1, 18}}), 4, triangles);
+
+    TriangleRowScan scan(triangles, c.dotsPerMm);
+    RowCoverage coverage;
+    const int firstDot = -3;
+    const int dotCount = int(std::ceil(21.0 * c.dotsPerMm)) + 6;
+    int insideDots = 0;
+    for (int row = -3; row < dotCount - 3; ++row) {
+        scan.scanRow(row, firstDot, dotCount, coverage);
+        ASSERT_EQ(coverage.inside.size(), std::size_t(dotCount));
+        for (int k = 0; k < dotCount; ++k) {
+            const PlainDot expected =
+                plainDot(triangles, double(firstDot + k) / c.dotsPerMm, double(row) / c.dotsPerMm);
+            ASSERT_EQ(coverage.inside[std::size_t(k)] != 0, expected.inside) << "row " << row << " dot " << k;
+            if (expected.inside) {
+                ++insideDots;
+                ASSERT_EQ(coverage.uv[std::size_t(k)], expected.uv) << "row " << row << " dot " << k;
+            }
+        }
+    }
+    EXPECT_GT(insideDots, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, TriangleRowScanTest,
+                         testing::Values(ScanCase{"coarse", 1, 12, 2.0}, ScanCase{"fine", 2, 40, 7.3},
+                                         ScanCase{"many_corners", 3, 300, 5.0},
+                                         ScanCase{"dot_per_mm", 4, 25, 1.0}),
+                         [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+TEST(TriangleRowScanTest, RowsInAnyOrderGiveTheSameCoverage)
+{
+    std::vector<Triangle> triangles;
+    std::mt19937 random(9);
+    addSubpath(wobblyRing({5.0, 5.0}, 4.0, 30, random), 0, triangles);
+    TriangleRowScan scan(triangles, 4.0);
+    RowCoverage coverage;
+    std::vector<std::vector<std::uint8_t>> forward;
+    for (int row = 0; row <= 40; ++row) {
+        scan.scanRow(row, 0, 40, coverage);
+        forward.push_back(coverage.inside);
+    }
+    for (int row = 40; row >= 0; --row) {
+        scan.scanRow(row, 0, 40, coverage);
+        EXPECT_EQ(coverage.inside, forward[std::size_t(row)]) << "row " << row;
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "PlaceCommand.h"
 #include "PluginDirectory.h"
 #include "RunCommand.h"
+#include "SanitizerSuppressions.h"
 #include "SendCommand.h"
 
 #include <QApplication>

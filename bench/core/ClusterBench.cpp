@@ -6,6 +6,7 @@
 // - merging: overlapping circles that end in one cluster.
 // Prints how much 1 000 items cost against 200 for each family; growth with
 // the square of the item count gives 25.
+#include "MedianReporter.h"
 #include "SceneFixture.h"
 #include "items/LayoutItem.h"
 #include "scene/ItemClustering.h"
@@ -18,10 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -124,21 +122,6 @@ BENCHMARK_CAPTURE(clusterFamily, dense, denseFamily)
 BENCHMARK_CAPTURE(clusterFamily, merging, mergingFamily)
     ->Arg(kSmallCount)->Arg(kLargeCount)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Keeps the median real time per iteration of each run, by family and count.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                medians[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, std::map<std::string, double>> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,17 +130,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const auto& [family, byCount] : reporter.medians) {
-        const auto small = byCount.find(std::to_string(kSmallCount));
-        const auto large = byCount.find(std::to_string(kLargeCount));
-        if (small == byCount.end() || large == byCount.end())
+    for (const auto& entry : reporter.medians) {
+        const double small = reporter.median(entry.first, kSmallCount);
+        const double large = reporter.median(entry.first, kLargeCount);
+        if (small <= 0.0 || large <= 0.0)
             continue;
-        std::printf("%s: %d items cost %.2f times %d items (square growth gives %.0f)\n", family.c_str(), kLargeCount,
-                    large->second / small->second, kSmallCount, kSquareGrowth);
+        std::printf("%s: %d items cost %.2f times %d items (square growth gives %.0f)\n", entry.first.c_str(),
+                    kLargeCount, large / small, kSmallCount, kSquareGrowth);
     }
     return 0;
 }

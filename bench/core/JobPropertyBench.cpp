@@ -2,6 +2,7 @@
 // moving them all to another job: every step registers or releases property
 // uses in the settings hub. Prints how much the 10 000-item case costs
 // against the 1 000-item case; linear growth gives about 10.
+#include "MedianReporter.h"
 #include "SceneFixture.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
@@ -11,9 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -66,21 +65,6 @@ BENCHMARK(addAndMoveItems)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Keeps the median real time per iteration of each run, by its argument.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                realTimeByCount[run.run_name.args] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> realTimeByCount;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,15 +73,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto smallTime = reporter.realTimeByCount.find(std::to_string(kSmallCount));
-    const auto largeTime = reporter.realTimeByCount.find(std::to_string(kLargeCount));
-    if (smallTime == reporter.realTimeByCount.end() || largeTime == reporter.realTimeByCount.end())
+    const double smallTime = reporter.median("addAndMoveItems", kSmallCount);
+    const double largeTime = reporter.median("addAndMoveItems", kLargeCount);
+    if (smallTime <= 0.0 || largeTime <= 0.0)
         return 0;
-    const double ratio = largeTime->second / smallTime->second;
+    const double ratio = largeTime / smallTime;
     std::printf("%d items cost %.2f times %d items (limit about %.0f)\n", kLargeCount, ratio, kSmallCount, kRatioLimit);
     return 0;
 }

@@ -1,9 +1,14 @@
 // Encoding speed and memory of a full-bed engraver job (610 x 520 mm at
 // 600 dpi, 14409 x 12283 dots) in both raster modes, with a photo-like
-// region and large blank areas. Our PackBits row encoder runs side by side
-// with libtiff's on the same rows; the whole data file is built the way a
-// submission builds it, and its peak heap use is compared with its size.
+// region and large blank areas. What the driver really encodes is measured
+// apart from what it skips: the photo rows trimmed to their first and last
+// non-zero byte (scaled by the chunk's power in mode 1) go through our
+// PackBits encoder, libtiff's and a plain memcpy, the floor, in the same run;
+// blank rows are timed on their own; the whole data file is built the way a
+// submission builds it, compared with the encoding alone, and its peak heap
+// use is given as bytes over the file's size.
 #include "DataFileBuffer.h"
+#include "DeviceValues.h"
 #include "KorrinVexaDriver.h"
 #include "PackBits.h"
 
@@ -20,9 +25,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 
 // ---- Heap accounting: live bytes and their peak, for the whole program ----
@@ -190,30 +198,107 @@ std::size_t rowBytesOf(const RasterChunk& chunk)
     return total;
 }
 
-// Row bytes per second, as bytes_per_second (MiB) and as the counter "MB"
-// (megabytes of row data per second).
-void reportRowRate(benchmark::State& state, std::size_t rowBytes)
+// The spans the driver packs: each row that is not blank, trimmed to its
+// first and last byte that is non-zero after scaling, scaled in mode 1, in
+// forward order (a reversed span costs the same). Blank rows are the rest.
+struct BedRows {
+    std::vector<Row> spans;
+    std::size_t spanBytes = 0;
+    RasterChunk blank; // the blank rows only, as a chunk of their own
+};
+
+BedRows splitRows(const RasterChunk& chunk)
 {
-    const double bytes = static_cast<double>(rowBytes) * static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+    BedRows split;
+    const Lumbra::Drivers::LevelTable levels = Lumbra::Drivers::powerScaledLevels(chunk.power);
+    const bool scaled = chunk.mode == RasterChunk::LevelPerPixel;
+    split.blank = chunk;
+    split.blank.rows.clear();
+    for (const Row& row : chunk.rows) {
+        Row work = row;
+        if (scaled)
+            std::transform(work.begin(), work.end(), work.begin(), [&](std::uint8_t b) { return levels[b]; });
+        const auto first = std::find_if(work.begin(), work.end(), [](std::uint8_t b) { return b != 0; });
+        if (first == work.end()) {
+            split.blank.rows.push_back(row);
+            continue;
+        }
+        const auto last = std::find_if(work.rbegin(), work.rend(), [](std::uint8_t b) { return b != 0; }).base();
+        split.spans.emplace_back(first, last);
+        split.spanBytes += split.spans.back().size();
+    }
+    split.blank.height = static_cast<std::int32_t>(split.blank.rows.size());
+    return split;
 }
 
-void BM_PackBitsOurs(benchmark::State& state)
+const BedRows& bedRows(std::int32_t mode)
 {
-    const RasterChunk& chunk = bed(static_cast<std::int32_t>(state.range(0)));
-    Row packed;
+    static const BedRows oneBit = splitRows(bed(RasterChunk::OneBitPerPixel));
+    static const BedRows levels = splitRows(bed(RasterChunk::LevelPerPixel));
+    return mode == RasterChunk::OneBitPerPixel ? oneBit : levels;
+}
+
+// Input bytes per second, as bytes_per_second (MiB) and as the counter "MB"
+// (megabytes per second), and the input size in MB.
+void reportRate(benchmark::State& state, std::size_t inputBytes)
+{
+    const double bytes = static_cast<double>(inputBytes) * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["MB"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+    state.counters["in_MB"] = static_cast<double>(inputBytes) / 1e6;
+}
+
+// PackBits decoding, to check that what was timed encodes its input.
+bool unpacksTo(const std::uint8_t* packed, std::size_t length, const Row& expected)
+{
+    Row decoded;
+    std::size_t i = 0;
+    while (i < length) {
+        const auto control = static_cast<std::int8_t>(packed[i++]);
+        if (control >= 0) {
+            const std::size_t count = static_cast<std::size_t>(control) + 1;
+            if (i + count > length)
+                return false;
+            decoded.insert(decoded.end(), packed + i, packed + i + count);
+            i += count;
+        } else if (control != -128) {
+            if (i >= length)
+                return false;
+            decoded.insert(decoded.end(), static_cast<std::size_t>(1 - control), packed[i++]);
+        }
+    }
+    return decoded == expected;
+}
+
+std::size_t widestSpan(const BedRows& rows)
+{
+    std::size_t widest = 0;
+    for (const Row& span : rows.spans)
+        widest = std::max(widest, span.size());
+    return widest;
+}
+
+void BM_PhotoRowsOurs(benchmark::State& state)
+{
+    const BedRows& rows = bedRows(static_cast<std::int32_t>(state.range(0)));
+    std::vector<std::uint8_t> packed(Lumbra::Drivers::packBitsBound(widestSpan(rows)));
+    for (const Row& span : rows.spans) {
+        const std::size_t length = Lumbra::Drivers::packBitsInto(span.data(), span.size(), packed.data());
+        if (!unpacksTo(packed.data(), length, span)) {
+            state.SkipWithError("our PackBits output does not decode to its input");
+            return;
+        }
+    }
     std::size_t packedBytes = 0;
     for (auto _ : state) {
         packedBytes = 0;
-        for (const Row& row : chunk.rows) {
-            Lumbra::Drivers::packBits(row, 0, row.size() - 1, packed);
-            packedBytes += packed.size();
-        }
-        benchmark::DoNotOptimize(packedBytes);
+        for (const Row& span : rows.spans)
+            packedBytes += Lumbra::Drivers::packBitsInto(span.data(), span.size(), packed.data());
+        benchmark::DoNotOptimize(packed.data());
+        benchmark::ClobberMemory();
     }
-    reportRowRate(state, rowBytesOf(chunk));
-    state.counters["packed_MB"] = static_cast<double>(packedBytes) / 1e6;
+    reportRate(state, rows.spanBytes);
+    state.counters["out_MB"] = static_cast<double>(packedBytes) / 1e6;
 }
 
 // A TIFF sink that keeps nothing but the size libtiff writes.
@@ -253,34 +338,133 @@ toff_t sinkSize(thandle_t handle)
     return static_cast<CountingSink*>(handle)->size;
 }
 
-// libtiff's PackBits encoder through its ordinary scanline interface: the
-// rows become one 8-bit grey image compressed with PackBits.
-void BM_PackBitsLibtiff(benchmark::State& state)
+// libtiff's PackBits encoder on the same spans: an 8-bit grey image as wide
+// as the widest span, one strip per span holding exactly that span's bytes.
+void BM_PhotoRowsLibtiff(benchmark::State& state)
 {
-    const RasterChunk& chunk = bed(static_cast<std::int32_t>(state.range(0)));
-    const std::size_t rowBytes = chunk.rows.front().size();
+    const BedRows& rows = bedRows(static_cast<std::int32_t>(state.range(0)));
+    const std::size_t widest = widestSpan(rows);
     toff_t fileBytes = 0;
     for (auto _ : state) {
         CountingSink sink;
         TIFF* tiff = TIFFClientOpen("bed", "w", &sink, sinkRead, sinkWrite, sinkSeek, sinkClose, sinkSize, nullptr,
                                     nullptr);
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(rowBytes));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(chunk.rows.size()));
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(widest));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows.spans.size()));
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-        // libtiff's signature takes a writable row, but its PackBits encoder
-        // only reads it, so it gets the rows themselves, as ours does.
-        for (std::size_t r = 0; r < chunk.rows.size(); ++r)
-            TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(chunk.rows[r].data()), static_cast<std::uint32_t>(r), 0);
+        bool written = true;
+        // libtiff's signature takes writable data, but its PackBits encoder
+        // only reads it, so it gets the spans themselves, as ours does.
+        for (std::size_t r = 0; r < rows.spans.size(); ++r) {
+            Row& span = const_cast<Row&>(rows.spans[r]);
+            written = TIFFWriteEncodedStrip(tiff, static_cast<std::uint32_t>(r), span.data(),
+                                            static_cast<tmsize_t>(span.size()))
+                    >= 0
+                && written;
+        }
         TIFFClose(tiff);
         fileBytes = sink.size;
+        if (!written || fileBytes == 0) {
+            state.SkipWithError("libtiff did not write the strips");
+            return;
+        }
     }
-    reportRowRate(state, rowBytesOf(chunk));
-    state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
+    reportRate(state, rows.spanBytes);
+    state.counters["out_MB"] = static_cast<double>(fileBytes) / 1e6;
+}
+
+// The floor: the same span bytes copied once.
+void BM_PhotoRowsMemcpy(benchmark::State& state)
+{
+    const BedRows& rows = bedRows(static_cast<std::int32_t>(state.range(0)));
+    std::vector<std::uint8_t> copy(widestSpan(rows));
+    for (auto _ : state) {
+        for (const Row& span : rows.spans) {
+            std::memcpy(copy.data(), span.data(), span.size());
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(copy.data());
+    }
+    const Row& last = rows.spans.back();
+    if (!std::equal(last.begin(), last.end(), copy.begin())) {
+        state.SkipWithError("memcpy did not copy");
+        return;
+    }
+    reportRate(state, rows.spanBytes);
+    state.counters["out_MB"] = static_cast<double>(rows.spanBytes) / 1e6;
+}
+
+// A stream buffer that counts and drops what is written.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+
+protected:
+    int_type overflow(int_type byte) override
+    {
+        ++count;
+        return traits_type::not_eof(byte);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        count += static_cast<std::size_t>(n);
+        return n;
+    }
+};
+
+// The blank rows of the bed through the raster writer: what skipping costs.
+void BM_BlankRows(benchmark::State& state)
+{
+    const BedRows& rows = bedRows(static_cast<std::int32_t>(state.range(0)));
+    std::size_t written = 0;
+    for (auto _ : state) {
+        CountingBuffer sink;
+        std::ostream out(&sink);
+        KorrinVexaDriver::writeRasterChunk(rows.blank, out);
+        written = sink.count;
+    }
+    // Only the section's commands, no rows.
+    if (written == 0 || written > 200) {
+        state.SkipWithError("blank rows produced row data");
+        return;
+    }
+    reportRate(state, rowBytesOf(rows.blank));
+    state.counters["out_MB"] = static_cast<double>(written) / 1e6;
+}
+
+// The cut path's HP-GL section: the vector part of the data file.
+void BM_VectorSection(benchmark::State& state)
+{
+    const std::unique_ptr<VectorChunk> vector = cutPath();
+    std::size_t written = 0;
+    for (auto _ : state) {
+        CountingBuffer sink;
+        std::ostream out(&sink);
+        KorrinVexaDriver::writeVectorChunk(*vector, out);
+        written = sink.count;
+    }
+    if (written < vector->commands.size() * 4) {
+        state.SkipWithError("the vector section is too short");
+        return;
+    }
+    state.counters["commands"] = static_cast<double>(vector->commands.size());
+    state.counters["out_MB"] = static_cast<double>(written) / 1e6;
+}
+
+DeviceJob fullBedJob(const RasterChunk& raster, VectorChunk& vector)
+{
+    DeviceJob job;
+    job.name = "Full bed";
+    job.number = "001";
+    job.user = "bench";
+    job.resolution = 600;
+    job.chunks = {const_cast<RasterChunk*>(&raster), &vector};
+    return job;
 }
 
 // The whole data file as a submission builds it, and its peak heap use.
@@ -288,12 +472,10 @@ void BM_DataFile(benchmark::State& state)
 {
     const RasterChunk& raster = bed(static_cast<std::int32_t>(state.range(0)));
     const std::unique_ptr<VectorChunk> vector = cutPath();
-    DeviceJob job;
-    job.name = "Full bed";
-    job.number = "001";
-    job.user = "bench";
-    job.resolution = 600;
-    job.chunks = {const_cast<RasterChunk*>(&raster), vector.get()};
+    const DeviceJob job = fullBedJob(raster, *vector);
+    std::ostringstream reference;
+    KorrinVexaDriver::writeDataFile(job, reference);
+    const std::string expected = reference.str();
 
     std::size_t fileBytes = 0;
     std::size_t peakAboveStart = 0;
@@ -306,47 +488,109 @@ void BM_DataFile(benchmark::State& state)
             KorrinVexaDriver::writeDataFile(job, out);
         }
         fileBytes = buffer.size();
-        const std::vector<std::string> blocks = buffer.takeBlocks();
+        std::vector<std::string> blocks = buffer.takeBlocks();
         benchmark::DoNotOptimize(blocks.data());
         peakAboveStart = std::max(peakAboveStart, peakBytes.load() - start);
+        state.PauseTiming();
+        std::size_t offset = 0;
+        bool same = fileBytes == expected.size();
+        for (const std::string& block : blocks) {
+            same = same && expected.compare(offset, block.size(), block) == 0;
+            offset += block.size();
+        }
+        blocks.clear();
+        state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError("the blocks differ from the data file");
+            return;
+        }
     }
-    reportRowRate(state, rowBytesOf(raster));
-    state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
-    state.counters["peak_MB"] = static_cast<double>(peakAboveStart) / 1e6;
-    state.counters["peak/file"] = static_cast<double>(peakAboveStart) / static_cast<double>(fileBytes);
+    reportRate(state, rowBytesOf(raster));
+    state.counters["out_MB"] = static_cast<double>(fileBytes) / 1e6;
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
+    state.counters["peak_over_file_bytes"] = static_cast<double>(peakAboveStart - fileBytes);
 }
 
-BENCHMARK(BM_PackBitsOurs)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackBitsLibtiff)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoRowsOurs)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoRowsLibtiff)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoRowsMemcpy)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlankRows)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorSection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataFile)->ArgName("mode")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The console report, then our encoder's speed over libtiff's per mode.
+// The console report, then per mode: the photo-row speeds and sizes side by
+// side with their ratios, and the data file against the encoding alone.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the medians are summarised, else the
+        // one run of each benchmark.
         for (const Run& run : runs) {
-            const auto rate = run.counters.find("MB");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end())
-                megabytesPerSecond[run.benchmark_name()] = rate->second.value;
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || medians.count(name) != 0))
+                continue;
+            if (median)
+                medians.insert(name);
+            Result& result = results[name];
+            result.milliseconds = run.GetAdjustedRealTime();
+            for (const auto& [counterName, counter] : run.counters)
+                result.counters[counterName] = counter.value;
         }
     }
 
-    void printRatios() const
+    void printSummary() const
     {
+        std::printf("\n");
         for (const char* mode : {"0", "1"}) {
-            const auto ours = megabytesPerSecond.find(std::string("BM_PackBitsOurs/mode:") + mode);
-            const auto theirs = megabytesPerSecond.find(std::string("BM_PackBitsLibtiff/mode:") + mode);
-            if (ours == megabytesPerSecond.end() || theirs == megabytesPerSecond.end())
-                continue;
-            std::printf("PackBits mode %s: ours %.0f MB/s, libtiff %.0f MB/s, ours / libtiff = %.2f\n", mode,
-                        ours->second, theirs->second, ours->second / theirs->second);
+            const Result* ours = find("BM_PhotoRowsOurs", mode);
+            const Result* libtiff = find("BM_PhotoRowsLibtiff", mode);
+            const Result* copy = find("BM_PhotoRowsMemcpy", mode);
+            const Result* blank = find("BM_BlankRows", mode);
+            const Result* file = find("BM_DataFile", mode);
+            if (ours && libtiff && copy) {
+                std::printf("mode %s photo rows (%.1f MB in): ours %.0f MB/s -> %.2f MB, libtiff %.0f MB/s -> %.2f MB, "
+                            "memcpy %.0f MB/s; ours / libtiff = %.2f (goal >= 1.2), ours / memcpy = %.3f\n",
+                            mode, ours->counter("in_MB"), ours->counter("MB"), ours->counter("out_MB"),
+                            libtiff->counter("MB"), libtiff->counter("out_MB"), copy->counter("MB"),
+                            ours->counter("MB") / libtiff->counter("MB"), ours->counter("MB") / copy->counter("MB"));
+            }
+            if (blank)
+                std::printf("mode %s blank rows (%.1f MB in): %.0f MB/s\n", mode, blank->counter("in_MB"),
+                            blank->counter("MB"));
+            if (file && ours) {
+                std::printf("mode %s data file: %.2f ms, encoding alone %.2f ms, file / encoding = %.2f (goal <= 1.5); "
+                            "file %.0f bytes, peak heap %.0f bytes over the file (%.2f%%)\n",
+                            mode, file->milliseconds, ours->milliseconds, file->milliseconds / ours->milliseconds,
+                            file->counter("file_bytes"), file->counter("peak_over_file_bytes"),
+                            100.0 * file->counter("peak_over_file_bytes") / file->counter("file_bytes"));
+            }
         }
     }
 
 private:
-    std::map<std::string, double> megabytesPerSecond;
+    struct Result {
+        double milliseconds = 0;
+        std::map<std::string, double> counters;
+        double counter(const std::string& name) const
+        {
+            const auto found = counters.find(name);
+            return found == counters.end() ? 0.0 : found->second;
+        }
+    };
+
+    const Result* find(const std::string& benchmark, const char* mode) const
+    {
+        const auto found = results.find(benchmark + "/mode:" + mode);
+        return found == results.end() ? nullptr : &found->second;
+    }
+
+    std::map<std::string, Result> results;
+    std::set<std::string> medians;
 };
 
 } // namespace
@@ -358,7 +602,7 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -100,9 +100,9 @@ void randomSwaps(benchmark::State& state)
     }
     state.counters["morton_mm"] = mortonLength;
     state.counters["improved_mm"] = improvedLength;
-    // Inverted rate of swaps counted in billions: nanoseconds per swap.
-    state.counters["ns_per_swap"] = benchmark::Counter(double(state.iterations()) * kImprovementSwaps / 1e9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // An inverted rate: the time one swap takes.
+    state.counters["per_swap"] = benchmark::Counter(double(state.iterations()) * kImprovementSwaps,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(planVectorCommands)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

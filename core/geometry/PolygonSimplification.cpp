@@ -45,12 +45,16 @@ double sideDistance(const QPointF& direction, const QPointF& origin, const QPoin
 }
 
 // The next hull vertex after `current`: the point every other lies to the left
-// of, the first in index order among points in one direction.
+// of, the first in index order among points in one direction. Repeats of the
+// current point give no direction and are passed over; `current` itself when
+// every point repeats it.
 int nextHullVertex(const QPolygonF& points, int current)
 {
-    int candidate = 0;
-    for (int j = 1; j < points.size(); ++j) {
-        if (candidate == current) {
+    int candidate = -1;
+    for (int j = 0; j < points.size(); ++j) {
+        if (samePoint(points[j], points[current]))
+            continue;
+        if (candidate == -1) {
             candidate = j;
             continue;
         }
@@ -59,7 +63,7 @@ int nextHullVertex(const QPolygonF& points, int current)
         if (cross(a, b) < 0.0)
             candidate = j;
     }
-    return candidate;
+    return candidate == -1 ? current : candidate;
 }
 
 // Whether every outline point strictly between `from` and `to` (indices that

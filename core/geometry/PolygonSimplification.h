@@ -15,10 +15,11 @@ QPolygonF cleanPolygon(const QPolygonF& polygon);
 
 // Indices of the convex hull vertices in positive orientation, starting with
 // the first point of smallest x. Of points in one direction from a hull
-// vertex the first in index order is taken. The walk ends when it returns to
-// its start or would visit an index a second time (points on one line, repeated
-// points), so it takes at most as many steps as there are points. An empty
-// polygon gives an empty list.
+// vertex the first in index order is taken; repeats of a hull vertex (within
+// 1e-8 mm) are passed over, so only the first of them can be listed. The walk
+// ends when it returns to its start or would visit an index a second time
+// (points on one line), so it takes at most as many steps as there are
+// points. An empty polygon gives an empty list.
 QList<int> convexHull(const QPolygonF& polygon);
 
 // Level 0: cleanPolygon. Level 1 or below 0: the convex hull of the cleaned

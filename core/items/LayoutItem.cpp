@@ -44,6 +44,12 @@ LayoutItem::LayoutItem(const QPainterPath& path, SettingsHub* settingsHub, QGrap
 
 LayoutItem::~LayoutItem()
 {
+    // A job still holding the item would keep a dangling pointer to it.
+    if (jobArea) {
+        const SceneLink link = sceneLinkOf(scene());
+        if (link.forgetDestroyedItem)
+            link.forgetDestroyedItem(link.layoutScene, this);
+    }
     // A hidden indicator belongs to no item and no scene; the base would not
     // reach it.
     if (busyIndicator && busyIndicator->parentItem() != this)
@@ -70,6 +76,8 @@ QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value
             commandProcessor->execute(std::make_shared<MoveCommand>(printScene, QList<LayoutItem*>{this}, delta), false);
         }
     }
+    if (change == ItemPositionHasChanged)
+        shape.position = value.toPointF();
     return QGraphicsPathItem::itemChange(change, result);
 }
 
@@ -111,7 +119,11 @@ float LayoutItem::resizeAlong(Qt::Orientation axis, float size, bool keepRatio)
     const double scaleY = heightScales ? double(newHeight / baseHeight) : shape.scale.y();
     shape.scale = QPointF(scaleX, scaleY);
     applyShapeTransform();
-    recordResize(oldWidth, oldHeight, newWidth, newHeight);
+    // A zero dimension keeps its size whatever was asked for it.
+    const float appliedWidth = widthScales ? newWidth : oldWidth;
+    const float appliedHeight = heightScales ? newHeight : oldHeight;
+    if (appliedWidth != oldWidth || appliedHeight != oldHeight)
+        recordResize(oldWidth, oldHeight, appliedWidth, appliedHeight);
     return axis == Qt::Horizontal ? newHeight : newWidth;
 }
 

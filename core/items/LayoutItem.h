@@ -33,6 +33,8 @@ public:
     enum { Type = QGraphicsItem::UserType + 1 };
 
     LayoutItem(const QPainterPath& path, SettingsHub* settingsHub, QGraphicsItem* parent = nullptr);
+    // An item destroyed while a job holds it leaves that job first (through
+    // the scene link), so the job never keeps a pointer to it.
     ~LayoutItem() override;
 
     // 0x10001 for every layout item, group or leaf.
@@ -41,8 +43,9 @@ public:
     // Resizes to `width` millimetres and returns the resulting height. With
     // keepRatio the height follows in proportion. A base dimension of (near)
     // zero keeps its scale component and disables keepRatio, so a straight
-    // line never gets a NaN or infinite scale. Records a ResizeCommand while
-    // recordUndo is set.
+    // line never gets a NaN or infinite scale. While recordUndo is set, a
+    // ResizeCommand records the size actually applied (a zero dimension keeps
+    // its size); a resize that changes nothing records nothing.
     float setWidth(float width, bool keepRatio);
     // The mirror image of setWidth; returns the resulting width.
     float setHeight(float height, bool keepRatio);
@@ -91,7 +94,8 @@ protected:
     // snaps them toward zero to the scene's snap step, a locked item stays,
     // and the move actually made (if any) is recorded for undo without being
     // run. Changes made while recordUndo is clear (commands replaying a move)
-    // pass unchanged. changeCallback hears every change.
+    // pass unchanged. changeCallback hears every change. After every position
+    // change shape.position is the new pos().
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:

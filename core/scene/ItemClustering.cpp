@@ -93,7 +93,7 @@ private:
 
 bool outlinesMeet(const SceneOutline& x, const SceneOutline& y)
 {
-    if (x.path.isEmpty() || y.path.isEmpty() || farApart(x.reach, y.reach))
+    if (x.path.elementCount() == 0 || y.path.elementCount() == 0 || farApart(x.reach, y.reach))
         return false;
     return sortedPointsTouch(x.pointsByX, y.pointsByX) || x.path.intersects(y.path);
 }

@@ -126,6 +126,17 @@ void PrintJob::removeItem(LayoutItem* item)
     item->setParentItem(nullptr);
 }
 
+void PrintJob::forgetItem(LayoutItem* item)
+{
+    if (item->jobArea != bedRect)
+        return;
+    releaseUses(item);
+    const auto entry = items.find(item->id);
+    if (entry != items.end() && entry.value() == item)
+        items.erase(entry);
+    item->jobArea = nullptr;
+}
+
 void PrintJob::clear()
 {
     // Members of a group go with their group, whatever their ids, so only

@@ -54,6 +54,11 @@ public:
     // here, unregisters them and takes the item out of the scene without
     // destroying it.
     void removeItem(LayoutItem* item);
+    // Unregisters an item that is being destroyed: releases the property uses
+    // it holds here and drops its entry, without touching the item's children
+    // (each leaves on its own destruction) or the scene. Nothing for an item
+    // this job does not hold.
+    void forgetItem(LayoutItem* item);
     // Removes and destroys the job's top-level items (each destroys its own
     // children), then the bed rectangle and the filter.
     void clear();

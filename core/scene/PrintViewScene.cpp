@@ -11,15 +11,27 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace {
+
+void forgetDestroyedItem(PrintViewScene* scene, LayoutItem* item)
+{
+    scene->forgetDestroyedItem(item);
+}
 
 SceneLink linkOfScene(QGraphicsScene* scene)
 {
     auto* printScene = qobject_cast<PrintViewScene*>(scene);
     if (!printScene)
         return {};
-    return {printScene, printScene->snapStep()};
+    return {printScene, printScene->snapStep(), forgetDestroyedItem};
+}
+
+// value + 1, or value itself at INT_MAX.
+int saturatingIncrement(int value)
+{
+    return value == std::numeric_limits<int>::max() ? value : value + 1;
 }
 
 } // namespace
@@ -89,6 +101,16 @@ void PrintViewScene::removeItem(LayoutItem* item)
         job->removeItem(item);
 }
 
+void PrintViewScene::forgetDestroyedItem(LayoutItem* item)
+{
+    for (const auto& entry : jobs) {
+        if (entry.second->bedRect == item->jobArea) {
+            entry.second->forgetItem(item);
+            return;
+        }
+    }
+}
+
 int PrintViewScene::jobIdOfItem(LayoutItem* item) const
 {
     const auto record = itemJobs.find(item->id);
@@ -103,9 +125,12 @@ LayoutItem* PrintViewScene::itemById(int id) const
 
 PrintJob* PrintViewScene::createJob(int column, int row, int id)
 {
-    if (id == -1)
-        id = nextJobId.fetch_add(1);
-    nextJobId.store(std::max(nextJobId.load(), id + 1));
+    if (id == -1) {
+        id = nextJobId.load();
+        while (!nextJobId.compare_exchange_weak(id, saturatingIncrement(id))) {
+        }
+    }
+    nextJobId.store(std::max(nextJobId.load(), saturatingIncrement(id)));
     if (PrintJob* existing = findJob(id))
         return existing;
     auto created = std::make_unique<PrintJob>(id, this, commandProcessor, settingsHub, editView, device);
@@ -194,7 +219,7 @@ void PrintViewScene::selectItems(QList<LayoutItem*> items)
 
 int PrintViewScene::assignItemId(int requested)
 {
-    nextItemId = std::max(nextItemId + 1, requested + 1);
+    nextItemId = std::max(saturatingIncrement(nextItemId), saturatingIncrement(requested));
     return requested != -1 ? requested : nextItemId;
 }
 

@@ -61,6 +61,10 @@ public:
     // Takes an item out of its recorded job (job 0 when none is recorded);
     // the record stays. An item whose recorded job is gone is in no job.
     void removeItem(LayoutItem* item);
+    // Unregisters an item that is being destroyed from the job whose bed is
+    // its jobArea (PrintJob::forgetItem); nothing when no job has that bed.
+    // Called from the item's destructor through its scene link.
+    void forgetDestroyedItem(LayoutItem* item);
     // The job recorded for the item's id; 0 when there is none.
     int jobIdOfItem(LayoutItem* item) const;
     // The item with that id in its recorded job (job 0 when none is
@@ -69,7 +73,9 @@ public:
 
     // Creates a job in a grid cell; id -1 takes the next automatic id, an
     // explicit id lifts the counter past itself. An id that a job already has
-    // returns that job unchanged. Refreshes the current job's overlays.
+    // returns that job unchanged. Refreshes the current job's overlays. The
+    // counter stops at INT_MAX: from then on every automatic id is INT_MAX,
+    // so the job of that id is returned again.
     PrintJob* createJob(int column, int row, int id);
     // Deletes a job with its items and shows job 0. Job 0 and ids that name
     // no job are left alone.
@@ -95,7 +101,9 @@ public:
     // Selects the given items; the selection made before stays.
     void selectItems(QList<LayoutItem*> items);
     // The item id rule: nextItemId becomes max(nextItemId + 1, requested + 1);
-    // returns `requested`, or the new nextItemId when requested is -1.
+    // returns `requested`, or the new nextItemId when requested is -1. Both
+    // sums stop at INT_MAX, so once the counter is there every automatic id
+    // is INT_MAX.
     int assignItemId(int requested);
 
     // Grouping (ItemGrouping.cpp).

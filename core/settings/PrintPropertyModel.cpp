@@ -2,6 +2,7 @@
 #include "settings/PrintPropertyModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,12 +22,27 @@ QString displayText(const PrintProperty& property)
     }
 }
 
-bool isFindable(const PrintProperty& property)
+bool isNanWidth(const PrintProperty& property)
 {
-    return property == property;
+    return property.kind == PrintProperty::Width && std::isnan(property.width);
 }
 
 } // namespace
+
+bool operator==(const PrintPropertyModel::IndexKey& a, const PrintPropertyModel::IndexKey& b)
+{
+    if (isNanWidth(a.property) || isNanWidth(b.property))
+        return isNanWidth(a.property) && isNanWidth(b.property);
+    return a.property == b.property;
+}
+
+uint qHash(const PrintPropertyModel::IndexKey& key, uint seed)
+{
+    // NaNs of any payload hash alike.
+    if (isNanWidth(key.property))
+        return 2u ^ 0x7fc00000u ^ seed;
+    return qHash(key.property, seed);
+}
 
 PrintPropertyModel::PrintPropertyModel(QObject* parent)
     : QAbstractListModel(parent)
@@ -104,7 +120,7 @@ bool PrintPropertyModel::removeProperty(int row, const QModelIndex& parent)
 
 int PrintPropertyModel::findProperty(const PrintProperty& property) const
 {
-    const auto found = keysByProperty.constFind(property);
+    const auto found = keysByProperty.constFind(IndexKey{property});
     if (found == keysByProperty.constEnd() || found->isEmpty())
         return -1;
     return rowOfKey(found->first());
@@ -113,7 +129,7 @@ int PrintPropertyModel::findProperty(const PrintProperty& property) const
 QList<int> PrintPropertyModel::rowsEqualTo(const PrintProperty& property) const
 {
     QList<int> result;
-    const auto found = keysByProperty.constFind(property);
+    const auto found = keysByProperty.constFind(IndexKey{property});
     if (found == keysByProperty.constEnd())
         return result;
     for (const RowKey key : *found)
@@ -129,17 +145,19 @@ int PrintPropertyModel::rowOfKey(RowKey key) const
 
 void PrintPropertyModel::indexRow(RowKey key, const PrintProperty& property)
 {
-    if (!isFindable(property))
+    // A property of an unknown kind is equal to nothing, not even itself.
+    if (!(IndexKey{property} == IndexKey{property}))
         return;
-    QVector<RowKey>& keys = keysByProperty[property];
+    QVector<RowKey>& keys = keysByProperty[IndexKey{property}];
     keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
 }
 
 void PrintPropertyModel::unindexRow(RowKey key, const PrintProperty& property)
 {
-    if (!isFindable(property))
+    // Never indexed, see indexRow.
+    if (!(IndexKey{property} == IndexKey{property}))
         return;
-    const auto found = keysByProperty.find(property);
+    const auto found = keysByProperty.find(IndexKey{property});
     if (found == keysByProperty.end())
         return;
     found->removeOne(key);

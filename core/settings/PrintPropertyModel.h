@@ -33,13 +33,24 @@ public:
     // Removes the row; false, with the model untouched, for a row out of range.
     bool removeProperty(int row, const QModelIndex& parent = QModelIndex());
 
-    // The first row holding a property equal to `property`, or -1.
+    // The first row holding a property equal to `property`, or -1. Here a NaN
+    // width counts as one width, equal to every other NaN width, so a row
+    // registered for it is found again.
     int findProperty(const PrintProperty& property) const;
-    // Every row holding a property equal to `property`, ascending.
+    // Every row holding a property equal to `property` as findProperty
+    // compares, ascending.
     QList<int> rowsEqualTo(const PrintProperty& property) const;
 
 private:
     using RowKey = quint64;
+
+    // A property as the index compares it: by operator==, except that all NaN
+    // widths are the same width.
+    struct IndexKey {
+        PrintProperty property;
+    };
+    friend bool operator==(const IndexKey& a, const IndexKey& b);
+    friend uint qHash(const IndexKey& key, uint seed);
 
     int rowOfKey(RowKey key) const;
     void indexRow(RowKey key, const PrintProperty& property);
@@ -49,9 +60,9 @@ private:
     // A key per row, handed out in increasing order on append, so the keys
     // stay sorted and a key's row is found by binary search after removals.
     QList<RowKey> rowKeys;
-    // Keys of the rows holding each property, ascending. Properties that are
-    // not equal to themselves (unknown kinds, NaN widths) can never be found
-    // and are not indexed.
-    QHash<PrintProperty, QVector<RowKey>> keysByProperty;
+    // Keys of the rows holding each property, ascending. Properties of an
+    // unknown kind are equal to nothing, so they can never be found and are
+    // not indexed.
+    QHash<IndexKey, QVector<RowKey>> keysByProperty;
     RowKey nextKey = 0;
 };

@@ -21,7 +21,7 @@ public:
 
     // Sends all of `data`; returns when it is written.
     virtual void write(std::string data, const CompletionHandler& handler) = 0;
-    // Waits for at least one byte and replaces `reply` with what has arrived.
+    // Waits for the next byte and replaces `reply` with it.
     virtual void read(std::string& reply, const CompletionHandler& handler) = 0;
 };
 

@@ -1,12 +1,10 @@
-// Blocking transfers over a connected TCP socket.
+// Blocking transfers over a connected TCP socket. Each transfer is an
+// asynchronous operation run on the socket's context under a deadline, so a
+// peer that stops answering or reading cannot hold the caller for ever.
 #include "AsyncTcpSocket.h"
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/buffers_iterator.hpp>
-#include <boost/asio/completion_condition.hpp>
 #include <boost/asio/read.hpp>
-#include <boost/asio/streambuf.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <utility>
@@ -19,8 +17,9 @@ WriteRequest::WriteRequest(std::string&& bytes, const CompletionHandler& complet
 {
 }
 
-AsyncTcpSocket::AsyncTcpSocket(boost::asio::ip::tcp::socket& connected)
+AsyncTcpSocket::AsyncTcpSocket(boost::asio::ip::tcp::socket& connected, Timeout timeout)
     : socket(connected)
+    , timeout(timeout)
 {
 }
 
@@ -40,8 +39,16 @@ void AsyncTcpSocket::writeNext(bool force)
             return;
     }
     const std::string& data = queue.front().data;
+    // One deadline per partial write: the limit is on progress, not on the
+    // time the whole transfer takes.
     boost::system::error_code error;
-    boost::asio::write(socket, boost::asio::buffer(data), boost::asio::transfer_exactly(data.size()), error);
+    for (std::size_t written = 0; written < data.size() && !error;) {
+        std::size_t accepted = 0;
+        error = runWithDeadline(socket, timeout, accepted, [&](auto handler) {
+            socket.async_write_some(boost::asio::buffer(data.data() + written, data.size() - written), handler);
+        });
+        written += accepted;
+    }
     queue.pop_front();
     if (error)
         throw boost::system::system_error(error, "write");
@@ -49,13 +56,14 @@ void AsyncTcpSocket::writeNext(bool force)
 
 void AsyncTcpSocket::read(std::string& reply, const CompletionHandler& handler)
 {
-    boost::asio::streambuf received;
-    boost::system::error_code error;
-    const std::size_t count = boost::asio::read(socket, received, boost::asio::transfer_at_least(1), error);
+    char byte = 0;
+    std::size_t count = 0;
+    const boost::system::error_code error = runWithDeadline(socket, timeout, count, [&](auto completion) {
+        boost::asio::async_read(socket, boost::asio::buffer(&byte, 1), completion);
+    });
     if (error)
         throw boost::system::system_error(error, "read");
-    const auto bytes = received.data();
-    reply.assign(boost::asio::buffers_begin(bytes), boost::asio::buffers_end(bytes));
+    reply.assign(1, byte);
     handler(boost::system::error_code(), static_cast<std::uint32_t>(count));
 }
 

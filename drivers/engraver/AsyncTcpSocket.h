@@ -1,8 +1,10 @@
 // A socket over a connected TCP socket: writes pass through a queue of
-// requests, but every transfer blocks the calling thread until it is done.
+// requests, but every transfer blocks the calling thread until it is done or
+// its time limit has passed.
 #pragma once
 
 #include "AsyncSocket.h"
+#include "Deadline.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -22,21 +24,30 @@ struct WriteRequest {
 
 class AsyncTcpSocket : public AsyncSocket {
 public:
-    // Keeps a reference to `connected`, which must outlive this object and is
-    // never opened, closed or shut down by it.
-    explicit AsyncTcpSocket(boost::asio::ip::tcp::socket& connected);
+    // Keeps a reference to `connected`, which must outlive this object, was
+    // made on an io_context that nothing else uses while this object works,
+    // and is never opened, closed or shut down by it. `timeout` bounds each
+    // read and each step of progress of a write.
+    explicit AsyncTcpSocket(boost::asio::ip::tcp::socket& connected, Timeout timeout = kEngraverTimeout);
     ~AsyncTcpSocket() override;
 
     // Queues the data and writes it. Throws boost::system::system_error with
-    // the text "write" when the transfer fails; the failed request is dropped,
-    // so a later write sends only its own bytes. The handler is not called.
+    // the text "write" when the transfer fails, with the code
+    // boost::asio::error::timed_out when the socket accepts no byte for the
+    // whole time limit (a slow reader that keeps taking bytes is waited for;
+    // the system takes more bytes once a good part of its send buffer has
+    // drained, so a reader counts as stopped when that takes the limit).
+    // The failed request is dropped, so a later write sends only its own
+    // bytes. The handler is not called.
     void write(std::string data, const CompletionHandler& handler) override;
 
-    // Blocks until at least one byte has arrived (one receive, so a reply that
-    // comes in one piece is taken whole), replaces `reply` with the bytes and
-    // calls `handler` with success and their count. Throws
-    // boost::system::system_error with the text "read" when the peer has
-    // closed the connection or the receive fails; `reply` is then unchanged.
+    // Blocks until one byte has arrived, replaces `reply` with that byte and
+    // calls `handler` with success and 1. Bytes behind it stay for the next
+    // read, so acknowledgements that arrive together are each read once.
+    // Throws boost::system::system_error with the text "read" when the peer
+    // has closed the connection or the receive fails, with the code
+    // boost::asio::error::timed_out when no byte comes within the time limit;
+    // `reply` is then unchanged and the handler is not called.
     void read(std::string& reply, const CompletionHandler& handler) override;
 
     // Requests still waiting in the queue; 0 between calls.
@@ -48,6 +59,7 @@ private:
     void writeNext(bool force);
 
     boost::asio::ip::tcp::socket& socket;
+    Timeout timeout;
     std::deque<WriteRequest> queue;
     mutable std::mutex queueMutex;
 };

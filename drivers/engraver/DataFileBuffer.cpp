@@ -1,10 +1,11 @@
 // Block-wise collection of a data file. Blocks start small and double up to
 // a cap, so a small job costs little and a large one at most one block more
-// than its size.
+// than its size. Bytes are appended into reserved room, so no block is
+// filled twice. There is no put area: the writers hand over whole rows and
+// sections, not single characters.
 #include "DataFileBuffer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Lumbra::Drivers {
 namespace {
@@ -21,17 +22,14 @@ DataFileBuffer::DataFileBuffer()
 
 std::size_t DataFileBuffer::size() const
 {
-    return closedBytes + static_cast<std::size_t>(pptr() - pbase());
+    return writtenBytes;
 }
 
 std::vector<std::string> DataFileBuffer::takeBlocks()
 {
-    closeBlock();
     std::vector<std::string> taken;
     taken.swap(blocks);
-    if (!taken.empty() && taken.back().empty())
-        taken.pop_back();
-    closedBytes = 0;
+    writtenBytes = 0;
     nextBlockBytes = kFirstBlockBytes;
     return taken;
 }
@@ -40,45 +38,32 @@ DataFileBuffer::int_type DataFileBuffer::overflow(int_type byte)
 {
     if (traits_type::eq_int_type(byte, traits_type::eof()))
         return traits_type::not_eof(byte);
-    openBlock();
-    *pptr() = traits_type::to_char_type(byte);
-    pbump(1);
+    const char c = traits_type::to_char_type(byte);
+    xsputn(&c, 1);
     return byte;
 }
 
 std::streamsize DataFileBuffer::xsputn(const char* bytes, std::streamsize count)
 {
-    std::streamsize written = 0;
-    while (written < count) {
-        if (pptr() == epptr())
+    auto left = static_cast<std::size_t>(count);
+    while (left > 0) {
+        if (blocks.empty() || blocks.back().size() == blocks.back().capacity())
             openBlock();
-        const std::streamsize room = epptr() - pptr();
-        const std::streamsize part = std::min(room, count - written);
-        std::memcpy(pptr(), bytes + written, static_cast<std::size_t>(part));
-        // pbump takes an int; a part never exceeds the largest block.
-        pbump(static_cast<int>(part));
-        written += part;
+        std::string& block = blocks.back();
+        const std::size_t part = std::min(block.capacity() - block.size(), left);
+        block.append(bytes, part);
+        bytes += part;
+        left -= part;
+        writtenBytes += part;
     }
-    return written;
-}
-
-void DataFileBuffer::closeBlock()
-{
-    if (blocks.empty())
-        return;
-    const auto used = static_cast<std::size_t>(pptr() - pbase());
-    blocks.back().resize(used);
-    closedBytes += used;
-    setp(nullptr, nullptr);
+    return count;
 }
 
 void DataFileBuffer::openBlock()
 {
-    closeBlock();
-    blocks.emplace_back(nextBlockBytes, '\0');
+    blocks.emplace_back();
+    blocks.back().reserve(nextBlockBytes);
     nextBlockBytes = std::min(nextBlockBytes * 2, kLargestBlockBytes);
-    char* const start = blocks.back().data();
-    setp(start, start + blocks.back().size());
 }
 
 } // namespace Lumbra::Drivers

@@ -26,12 +26,10 @@ protected:
     std::streamsize xsputn(const char* bytes, std::streamsize count) override;
 
 private:
-    // Trims the current block to what was written into it.
-    void closeBlock();
     void openBlock();
 
     std::vector<std::string> blocks;
-    std::size_t closedBytes = 0;
+    std::size_t writtenBytes = 0;
     std::size_t nextBlockBytes;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +42,55 @@ std::int32_t extraValueUnits(double extraValue)
     return truncateToInt32(static_cast<double>(toSingle(extraValue)) / kExtraValueUnit);
 }
 
+std::optional<std::int32_t> exactExtraValueUnits(double extraValue)
+{
+    if (!std::isfinite(extraValue) || std::fabs(extraValue) > static_cast<double>(FLT_MAX))
+        return std::nullopt;
+    const double units = static_cast<double>(static_cast<float>(extraValue)) / kExtraValueUnit;
+    if (units >= kInt32Limit || units <= -kInt32Limit - 1.0)
+        return std::nullopt;
+    return static_cast<std::int32_t>(units);
+}
+
+std::size_t plainDecimalInto(double value, char* text)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // Whole numbers, the usual coordinates in dots, take the short way;
+    // their six-digit form is their digits (-0 keeps its sign there).
+    if (std::fabs(value) < 999999.5 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
+        const auto written = std::to_chars(text, text + kDecimalRoom, static_cast<std::int64_t>(value));
+        return static_cast<std::size_t>(written.ptr - text);
+    }
+    // to_chars in general form with precision 6 is printf's %.6g in the C
+    // locale, which is what a classic-locale stream writes by default.
+    const auto written = std::to_chars(text, text + kDecimalRoom, value, std::chars_format::general, 6);
+    const auto length = static_cast<std::size_t>(written.ptr - text);
+    if (std::find(text, written.ptr, 'e') == written.ptr)
+        return length;
+    if (std::fabs(value) < 1.0) {
+        text[0] = '0';
+        return 1;
+    }
+    return 0;
+}
+
+std::optional<std::string> plainDecimal(double value)
+{
+    char text[kDecimalRoom];
+    const std::size_t length = plainDecimalInto(value, text);
+    if (length == 0)
+        return std::nullopt;
+    return std::string(text, length);
+}
+
+std::string valueText(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
 LevelTable powerScaledLevels(std::int32_t powerPercent)
 {
     LevelTable table{};
@@ -51,6 +101,22 @@ LevelTable powerScaledLevels(std::int32_t powerPercent)
         table[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(truncated & 0xFFu);
     }
     return table;
+}
+
+void scaleLevels(const std::uint8_t* levels, std::size_t count, std::int32_t powerPercent, const LevelTable& table,
+                 std::uint8_t* out)
+{
+    if (powerPercent < 0 || powerPercent > 100) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = table[levels[i]];
+        return;
+    }
+    // The table's own steps in single precision: the product is exact, the
+    // quotient rounds as it does there, and with power at most 100 the
+    // truncated value lies in 0 to 255. Written so that it vectorises.
+    const float power = static_cast<float>(powerPercent);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(power * static_cast<float>(levels[i]) / 100.0f));
 }
 
 } // namespace Lumbra::Drivers

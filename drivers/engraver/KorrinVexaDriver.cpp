@@ -50,26 +50,37 @@ void ignoreCompletion(const boost::system::error_code&, std::uint32_t) {}
 
 } // namespace
 
-KorrinVexaDriver::KorrinVexaDriver(const DriverSettings& settings)
+KorrinVexaDriver::KorrinVexaDriver(const DriverSettings& settings, Net::Timeout timeout)
     : AbstractDriver(settings)
+    , timeout(timeout)
     , tcpSocket(ioService)
 {
     if (!requireSetting(*this, settings, "ip") || !requireSetting(*this, settings, "port"))
         return;
     const unsigned short port = portNumber(settings.at("port"));
-    const boost::asio::ip::tcp::endpoint endpoint(engraverAddress(settings.at("ip")), port);
-    boost::system::error_code error;
-    tcpSocket.connect(endpoint, error);
-    if (error) {
-        valid = false;
-        errorMessage = "Could not connect to printer: " + error.message();
-        return;
-    }
-    ioService.run();
-    socket = std::make_unique<Net::AsyncTcpSocket>(tcpSocket);
+    connect(boost::asio::ip::tcp::endpoint(engraverAddress(settings.at("ip")), port));
 }
 
 KorrinVexaDriver::~KorrinVexaDriver() = default;
+
+void KorrinVexaDriver::connect(const boost::asio::ip::tcp::endpoint& endpoint)
+{
+    std::size_t unused = 0;
+    const boost::system::error_code error = Net::runWithDeadline(
+        tcpSocket, timeout, unused,
+        [&](auto handler) { tcpSocket.async_connect(endpoint, [handler](const auto& code) { handler(code, 0); }); });
+    if (!error) {
+        socket = std::make_unique<Net::AsyncTcpSocket>(tcpSocket, timeout);
+        return;
+    }
+    boost::system::error_code ignored;
+    tcpSocket.close(ignored);
+    valid = false;
+    errorMessage = "Could not connect to printer: "
+        + (error == boost::asio::error::timed_out
+               ? "the engraver did not accept the connection within " + Net::timeoutText(timeout)
+               : error.message());
+}
 
 std::string KorrinVexaDriver::controlFile(const DeviceJob& job, const std::string& hostName)
 {
@@ -93,13 +104,9 @@ void KorrinVexaDriver::sendJob(const DeviceJob& job)
         throw std::invalid_argument("KorrinVexaDriver: the job number must be made of decimal digits only");
     const std::string host = spoolHostName(boost::asio::ip::host_name());
 
-    sendAndWait(std::string("\x02\n", 2), LpdStep::ReceiveJob);
-
-    const std::string control = controlFile(job, host);
-    sendAndWait("\x02" + std::to_string(control.size()) + " cfA" + job.number + host + "\n",
-                LpdStep::ControlFileCommand);
-    sendAndWait(control + '\0', LpdStep::ControlFile);
-
+    // The data file is complete before the first byte goes out: a job that
+    // cannot be encoded, or does not fit in memory, must leave no half job
+    // on the receiver.
     DataFileBuffer dataFile;
     {
         // A stream swallows exceptions of its buffer (out of memory) unless
@@ -108,12 +115,33 @@ void KorrinVexaDriver::sendJob(const DeviceJob& job)
         out.exceptions(std::ios_base::badbit | std::ios_base::failbit);
         writeDataFile(job, out);
     }
-    sendAndWait("\x03" + std::to_string(dataFile.size()) + " dfA" + job.number + host + "\n",
-                LpdStep::DataFileCommand);
-    // The blocks follow each other on the wire exactly as one write would
-    // send them; no NUL and no reply follow the data file.
-    for (std::string& block : dataFile.takeBlocks())
-        send(std::move(block));
+    submit(job, host, dataFile.takeBlocks());
+}
+
+void KorrinVexaDriver::submit(const DeviceJob& job, const std::string& host, std::vector<std::string> dataFile)
+{
+    std::size_t dataFileBytes = 0;
+    for (const std::string& block : dataFile)
+        dataFileBytes += block.size();
+    const std::string control = controlFile(job, host);
+    try {
+        sendAndWait(std::string("\x02\n", 2), LpdStep::ReceiveJob);
+        sendAndWait("\x02" + std::to_string(control.size()) + " cfA" + job.number + host + "\n",
+                    LpdStep::ControlFileCommand);
+        sendAndWait(control + '\0', LpdStep::ControlFile);
+        sendAndWait("\x03" + std::to_string(dataFileBytes) + " dfA" + job.number + host + "\n",
+                    LpdStep::DataFileCommand);
+        // The blocks follow each other on the wire exactly as one write would
+        // send them; no NUL and no reply follow the data file.
+        for (std::string& block : dataFile)
+            send(std::move(block), "data file");
+    } catch (const std::exception& failure) {
+        abandonConnection(failure.what());
+        throw;
+    } catch (...) {
+        abandonConnection("the job failed while it was being sent");
+        throw;
+    }
 }
 
 void KorrinVexaDriver::requireConnection() const
@@ -124,21 +152,46 @@ void KorrinVexaDriver::requireConnection() const
     throw std::logic_error("KorrinVexaDriver: cannot send a job, the driver is not valid (" + reason + ")");
 }
 
-void KorrinVexaDriver::send(std::string bytes)
+void KorrinVexaDriver::send(std::string bytes, const char* what)
 {
-    socket->write(std::move(bytes), ignoreCompletion);
+    try {
+        socket->write(std::move(bytes), ignoreCompletion);
+    } catch (const boost::system::system_error& failure) {
+        if (failure.code() == boost::asio::error::timed_out)
+            throw boost::system::system_error(failure.code(), std::string("the engraver accepted no bytes of the ")
+                                                                  + what + " within " + Net::timeoutText(timeout));
+        throw boost::system::system_error(failure.code(), std::string("write (the ") + what + ")");
+    }
 }
 
 void KorrinVexaDriver::sendAndWait(std::string bytes, LpdStep step)
 {
-    send(std::move(bytes));
+    send(std::move(bytes), lpdStepName(step));
     std::string reply;
-    socket->read(reply, ignoreCompletion);
+    try {
+        socket->read(reply, ignoreCompletion);
+    } catch (const boost::system::system_error& failure) {
+        if (failure.code() == boost::asio::error::timed_out)
+            throw boost::system::system_error(failure.code(), std::string("the engraver did not answer the ")
+                                                                  + lpdStepName(step) + " within "
+                                                                  + Net::timeoutText(timeout));
+        throw boost::system::system_error(failure.code(),
+                                          std::string("read (the answer to the ") + lpdStepName(step) + ")");
+    }
     if (reply.empty())
         throw boost::system::system_error(boost::asio::error::eof, "read");
     const auto first = static_cast<unsigned char>(reply.front());
     if (first != 0)
         throw JobRefusedError(step, first);
+}
+
+void KorrinVexaDriver::abandonConnection(const std::string& reason)
+{
+    socket.reset();
+    boost::system::error_code ignored;
+    tcpSocket.close(ignored);
+    valid = false;
+    errorMessage = reason;
 }
 
 } // namespace Lumbra::Drivers

@@ -19,4 +19,12 @@ namespace Lumbra::Drivers {
 void packBits(const std::vector<std::uint8_t>& row, std::size_t first, std::size_t last,
               std::vector<std::uint8_t>& out);
 
+// The most bytes packBitsInto writes for `count` input bytes.
+std::size_t packBitsBound(std::size_t count);
+
+// The same encoding of the `count` bytes at `bytes` (none when count is 0),
+// written to `out`, which must have room for packBitsBound(count) bytes.
+// Returns the number of bytes written.
+std::size_t packBitsInto(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out);
+
 } // namespace Lumbra::Drivers

@@ -10,7 +10,9 @@ class CSGOperation : public QObject {
     Q_OBJECT
     Q_PROPERTY(Values value MEMBER value)
 public:
-    enum Values { UNION = 0, SUBTRACT = 1, INTERSECT = 2 };
+    // A fixed underlying type, so an int outside the keys reaches the run as
+    // itself and is refused there instead of reading as UNION.
+    enum Values : int { UNION = 0, SUBTRACT = 1, INTERSECT = 2 };
     Q_ENUM(Values)
 
     // No parent; the first holder made in this library registers the

@@ -112,9 +112,12 @@ TEST(ConvexHull, WalksFromTheLeftmostPoint)
         {"L shape leaves out the notch", kLShape, {0, 1, 2, 4, 5}},
         {"single point", polygon({{3, 4}}), {0}},
         {"empty", QPolygonF(), {}},
-        // Without the repeat check these two walks never return to their start.
+        // Without the repeat check this walk never returns to its start.
         {"out and back along a line", polygon({{5, 0}, {10, 0}, {0, 0}}), {2, 0, 1}},
-        {"repeated point", polygon({{1, 0}, {1, 0}, {0, 0}, {0, 1}}), {2, 0, 1}},
+        {"repeated point", polygon({{1, 0}, {1, 0}, {0, 0}, {0, 1}}), {2, 0, 3}},
+        {"repeated start", polygon({{0, 0}, {0, 0}, {4, 0}, {4, 4}, {0, 4}}), {0, 2, 3, 4}},
+        {"repeat of the last vertex", polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 4}}), {0, 1, 2, 3}},
+        {"every point the same", polygon({{2, 2}, {2, 2}, {2, 2}}), {0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(convexHull(c.input), c.hull) << c.name;

@@ -3,8 +3,8 @@
 #include "items/ImageReference.h"
 
 #include "QtPrinters.h"
+#include "TestImages.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,22 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray pngBytes(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QString base64Png(QSize size)
-{
-    return QString::fromLatin1(pngBytes(size).toBase64());
-}
 
 const QString kEmbeddedFailure = QStringLiteral("Could not load embedded image.");
 

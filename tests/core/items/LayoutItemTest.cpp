@@ -9,11 +9,16 @@
 #include "commands/ResizeCommand.h"
 #include "items/KeyboardModifiers.h"
 
+#include <QApplication>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -99,6 +104,7 @@ TEST_F(ItemInScene, SnapAndLockTable)
         }
         EXPECT_NEAR(item->pos().x(), c.result.x(), 1e-9);
         EXPECT_NEAR(item->pos().y(), c.result.y(), 1e-9);
+        EXPECT_EQ(item->shape.position, item->pos());
         const QPointF moved = c.result - QPointF(3, 4);
         if (moved.isNull()) {
             EXPECT_EQ(recorded(), before) << "nothing moved, nothing recorded";
@@ -125,6 +131,52 @@ TEST_F(ItemInScene, EachPositionChangeRecordsOneCommandThatIsNotRun)
     item->recordUndo = false;
     item->setPos(0, 0);
     EXPECT_EQ(recorded(), 3);
+}
+
+TEST_F(ItemInScene, ShapePositionFollowsEveryPositionChange)
+{
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        QPointF position;
+    };
+    const std::vector<Change> changes = {
+        {"setPos", [this] { item->setPos(30, 40); }, {30, 40}},
+        {"setX", [this] { item->setX(12.5); }, {12.5, 40}},
+        {"setY", [this] { item->setY(-3); }, {12.5, -3}},
+        {"moveBy", [this] { item->moveBy(1, 1); }, {13.5, -2}},
+        {"without recording", [this] {
+             item->recordUndo = false;
+             item->setPos(7, 8);
+             item->recordUndo = true;
+         }, {7, 8}},
+        {"undo of the last recorded move", [this] { f.commandProcessor.undo(); }, {6, 7}},
+        {"redo", [this] { f.commandProcessor.redo(); }, {7, 8}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        EXPECT_EQ(item->pos(), change.position);
+        EXPECT_EQ(item->shape.position, item->pos());
+    }
+}
+
+TEST_F(ItemInScene, ADragWithTheMouseMovesShapePositionToo)
+{
+    QGraphicsView view(&f.scene);
+    view.resize(800, 700);
+    view.show();
+    f.scene.viewScale = {1, 1};
+    item->setSelected(true);
+    const QPoint start = view.mapFromScene(item->mapToScene(QPointF(25, 10)));
+    const QPoint end = start + QPoint(40, 25);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, end, view.viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    ASSERT_NE(item->pos(), QPointF(3, 4)) << "the drag moved the item";
+    EXPECT_EQ(item->shape.position, item->pos());
 }
 
 TEST_F(ItemInScene, UndoOfASnappedDragReturnsToTheStart)
@@ -240,6 +292,51 @@ TEST_F(ItemInScene, ResizeKeepsTheRotation)
     EXPECT_EQ(item->transform(), QTransform::fromScale(2, 1) * QTransform().rotate(30));
     item->setHeight(60, false);
     EXPECT_EQ(item->transform(), QTransform::fromScale(2, 3) * QTransform().rotate(30));
+}
+
+TEST_F(ItemInScene, ResizeRecordsOnlyTheSizeApplied)
+{
+    struct Case {
+        const char* name;
+        float baseWidth;
+        float baseHeight;
+        bool setsWidth;
+        float value;
+        bool recorded;
+        QSizeF to;
+    };
+    const Case cases[] = {
+        {"horizontal line, height", 50, 0, false, 10, false, {}},
+                {"vertical line, width", 0, 30, true, 10, false, {}},
+        {"horizontal line, width", 50, 0, true, 100, true, {100, 0}},
+        {"vertical line, height", 0, 30, false, 60, true, {0, 60}},
+        {"point", 0, 0, true, 10, false, {}},
+        {"same size", 50, 20, true, 50, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item->baseWidth = c.baseWidth;
+        item->baseHeight = c.baseHeight;
+        item->shape.scale = QPointF(1, 1);
+        const int before = recorded();
+        if (c.setsWidth)
+            item->setWidth(c.value, true);
+        else
+            item->setHeight(c.value, true);
+        if (!c.recorded) {
+            EXPECT_EQ(recorded(), before);
+            continue;
+        }
+        ASSERT_EQ(recorded(), before + 1);
+        const auto* resize = dynamic_cast<ResizeCommand*>(f.commandProcessor.history.at(before).get());
+        ASSERT_NE(resize, nullptr);
+        EXPECT_DOUBLE_EQ(resize->fromWidth, c.baseWidth);
+        EXPECT_DOUBLE_EQ(resize->fromHeight, c.baseHeight);
+        EXPECT_DOUBLE_EQ(resize->toWidth, c.to.width());
+        EXPECT_DOUBLE_EQ(resize->toHeight, c.to.height());
+        EXPECT_DOUBLE_EQ(resize->toWidth, double(item->baseWidth) * item->shape.scale.x()) << "what the item shows";
+        EXPECT_DOUBLE_EQ(resize->toHeight, double(item->baseHeight) * item->shape.scale.y());
+    }
 }
 
 TEST_F(ItemInScene, ResizeIsRecordedAndUndone)

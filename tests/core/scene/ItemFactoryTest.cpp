@@ -5,12 +5,12 @@
 #include "DebugMessageCapture.h"
 #include "QtPrinters.h"
 #include "SceneFixture.h"
+#include "TestImages.h"
 #include "items/InformationMessage.h"
 #include "items/LayoutItem.h"
 #include "records/PrintShape.h"
 #include "scene/PrintJob.h"
 
-#include <QBuffer>
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QSet>
@@ -60,17 +60,6 @@ PrintShape leaf(std::vector<QPointF> outline, QPointF position = {}, int id = -1
     shape.color = QColor(Qt::blue);
     shape.outlines = {std::move(outline)};
     return shape;
-}
-
-QString pngDataUri(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
 }
 
 QList<int> layoutIdsInScene(const PrintViewScene& scene)

@@ -148,6 +148,24 @@ TEST_F(Grouping, MembersFromAnotherJobMoveIntoTheGroupsJob)
     EXPECT_EQ(group->path().boundingRect(), QRectF(0, 0, 35, 32));
 }
 
+TEST_F(Grouping, FirstMemberInNoJobGroupsIntoTheCurrentJob)
+{
+    f.scene.createJob(1, 0, 1);
+    LayoutItem* loose = f.makeItem(QRectF(10, 10, 20, 5));
+    LayoutItem* placed = leafIn(1, QRectF(40, 12, 5, 30));
+
+    LayoutItem* group = f.scene.groupItems({loose, placed}, nullptr, -1);
+
+    EXPECT_EQ(f.scene.jobIdOfItem(group), 0);
+    for (LayoutItem* member : {loose, placed}) {
+        EXPECT_EQ(member->jobArea, job(0)->bedRect);
+        EXPECT_EQ(job(0)->item(member->id), member);
+        EXPECT_EQ(member->parentItem(), group);
+    }
+    EXPECT_EQ(job(1)->item(placed->id), nullptr);
+    EXPECT_EQ(group->pos(), QPointF(10, 10));
+}
+
 TEST_F(Grouping, UngroupOfALeafChangesNothing)
 {
     LayoutItem* leaf = leafIn(0, QRectF(5, 5, 10, 10));

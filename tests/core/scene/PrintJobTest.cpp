@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace {
@@ -156,6 +157,64 @@ TEST_F(JobRegistry, RemoveJobDestroysItsItems)
     f.scene.removeJob(1);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(f.propertyModel.rowCount(), 0);
+}
+
+TEST_F(JobRegistry, AnItemOfNanPenWidthLeavesNoRowBehind)
+{
+    LayoutItem* item = f.makeItem(QRectF(40, 0, 5, 5), Qt::black, std::numeric_limits<float>::quiet_NaN());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        job->addItem(item);
+        EXPECT_EQ(useCounts(f.propertyModel)["Width nan"], 1);
+        job->removeItem(item);
+        EXPECT_EQ(f.propertyModel.rowCount(), 0);
+    }
+    delete item;
+    delete group;
+}
+
+TEST_F(JobRegistry, AnItemDeletedInAJobLeavesIt)
+{
+    f.scene.createJob(1, 0, 1);
+    f.scene.moveItemToJob(group, 1);
+    PrintJob* target = f.scene.jobs.at(1).get();
+    LayoutItem* single = f.makeItem(QRectF(40, 0, 5, 5), QColor(9, 9, 9), 2.0f);
+    f.scene.moveItemToJob(single, 1);
+    const int groupId = group->id;
+    const int singleId = single->id;
+    const int nestedId = nested->id;
+
+    delete single;
+    EXPECT_EQ(target->item(singleId), nullptr);
+    EXPECT_EQ(useCounts(f.propertyModel).count("Color #090909"), 0u);
+    EXPECT_EQ(useCounts(f.propertyModel).count("Width 2"), 0u);
+
+    delete nested; // a group inside a group: it and its two leaves leave
+    EXPECT_EQ(target->item(nestedId), nullptr);
+    EXPECT_EQ(target->items.size(), 2) << "the outer group and its remaining leaf";
+    EXPECT_EQ(useCounts(f.propertyModel)["Width 1"], 1);
+
+    delete group;
+    EXPECT_EQ(target->item(groupId), nullptr);
+    EXPECT_TRUE(target->items.isEmpty());
+    EXPECT_EQ(f.propertyModel.rowCount(), 0);
+    f.scene.removeJob(1);
+    EXPECT_EQ(f.scene.jobs.count(1), 0u);
+}
+
+TEST_F(JobRegistry, RemoveJobAfterDeletingAnItemInItDestroysTheRest)
+{
+    f.scene.createJob(1, 0, 1);
+    LayoutItem* kept = f.makeItem(QRectF(40, 0, 5, 5));
+    LayoutItem* deleted = f.makeItem(QRectF(50, 0, 5, 5));
+    f.scene.moveItemToJob(kept, 1);
+    f.scene.moveItemToJob(deleted, 1);
+    int destroyed = 0;
+    QObject::connect(&kept->previewWatcher, &QObject::destroyed, [&destroyed] { ++destroyed; });
+    delete deleted;
+    f.scene.removeJob(1);
+    EXPECT_EQ(destroyed, 1);
+    delete group;
 }
 
 class BedEvents : public ::testing::Test {

@@ -66,6 +66,34 @@ TEST(PrintViewScene, ItemIdRule)
     }
 }
 
+TEST(PrintViewScene, IdCountersStopAtIntMax)
+{
+    constexpr int top = std::numeric_limits<int>::max();
+    SceneFixture f;
+    f.scene.nextItemId = top - 1;
+    struct Step {
+        int requested;
+        int id;
+        int counter;
+    };
+    for (const Step& step : {Step{-1, top, top}, Step{-1, top, top}, Step{top, top, top}, Step{5, 5, top}}) {
+        SCOPED_TRACE(step.requested);
+        EXPECT_EQ(f.scene.assignItemId(step.requested), step.id);
+        EXPECT_EQ(f.scene.nextItemId, step.counter);
+    }
+
+    f.scene.nextJobId = top - 1;
+    EXPECT_EQ(f.scene.createJob(1, 0, -1)->id, top - 1);
+    EXPECT_EQ(f.scene.nextJobId.load(), top);
+    PrintJob* last = f.scene.createJob(2, 0, -1);
+    EXPECT_EQ(last->id, top);
+    EXPECT_EQ(f.scene.nextJobId.load(), top);
+    EXPECT_EQ(f.scene.createJob(3, 0, -1), last) << "no id is left: the job of INT_MAX again";
+    EXPECT_EQ(f.scene.createJob(4, 0, top), last);
+    EXPECT_EQ(f.scene.nextJobId.load(), top);
+    EXPECT_EQ(f.scene.jobs.size(), 3u);
+}
+
 TEST(PrintViewScene, SnapStep)
 {
     SceneFixture f;

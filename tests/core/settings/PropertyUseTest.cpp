@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -64,6 +65,22 @@ TEST_F(PropertyUse, UnknownKindIsNeverFound)
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(useCountAt(0), 1);
     EXPECT_EQ(useCountAt(1), 1);
+}
+
+TEST_F(PropertyUse, NanWidthsAreOneRowThatIsFoundAgain)
+{
+    const PrintProperty quietNan = PrintProperty::ofWidth(std::numeric_limits<float>::quiet_NaN());
+    const PrintProperty otherNan = PrintProperty::ofWidth(-std::numeric_limits<float>::quiet_NaN());
+    hub.registerPropertyUse(quietNan);
+    hub.registerPropertyUse(otherNan);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(useCountAt(0), 2);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "Width nan");
+    EXPECT_FALSE(model.propertyAt(0) == quietNan) << "as a value a NaN width still equals nothing";
+    hub.releasePropertyUse(quietNan);
+    EXPECT_EQ(useCountAt(0), 1);
+    hub.releasePropertyUse(otherNan);
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(PropertyUse, ReleasingARowWithNoUsesLeavesItBelowZero)

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <vector>
 
 using namespace Lumbra::Drivers;
 
@@ -82,4 +86,92 @@ TEST(DeviceValues, PowerScaledLevelsKeepTheLowEightBits)
     };
     for (const Case& c : cases)
         EXPECT_EQ(powerScaledLevels(c.power)[c.level], c.expected) << c.name;
+}
+
+TEST(DeviceValues, PlainDecimalsAreWhatAClassicStreamWrites)
+{
+    // Values across the plain range, with fractions of every length and the
+    // rounding boundaries of six digits: the bytes must stay the stream's.
+    std::uint64_t state = 12345;
+    int compared = 0;
+    for (int exponent = -4; exponent <= 5; ++exponent) {
+        for (int i = 0; i < 2000; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const double mantissa = 1.0 + static_cast<double>(state >> 11) / 9007199254740992.0 * 9.0;
+            for (const double value : {mantissa * std::pow(10.0, exponent), -mantissa * std::pow(10.0, exponent),
+                                       std::round(mantissa * 1e5) / 1e5 * std::pow(10.0, exponent)}) {
+                std::ostringstream stream;
+                stream.imbue(std::locale::classic());
+                stream << value;
+                if (stream.str().find('e') != std::string::npos)
+                    continue;
+                ASSERT_EQ(plainDecimal(value), stream.str()) << value;
+                ++compared;
+            }
+        }
+    }
+    for (double whole = -999999; whole <= 999999; whole += 997) {
+        std::ostringstream stream;
+        stream.imbue(std::locale::classic());
+        stream << whole;
+        ASSERT_EQ(plainDecimal(whole), stream.str()) << whole;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50000);
+}
+
+TEST(DeviceValues, PlainDecimalLimits)
+{
+    struct Case {
+        const char* name;
+        double value;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"integer", 14409, "14409"},
+        {"largest", 999999.49, "999999"},
+        {"rounds to a million", 999999.5, std::nullopt},
+        {"a million", 1e6, std::nullopt},
+        {"below minus a million", -2e6, std::nullopt},
+        {"smallest plain", 0.0001, "0.0001"},
+        {"below the smallest", 0.0000999, "0"},
+        {"negative tiny", -1e-300, "0"},
+        {"minus zero", -0.0, "-0"},
+        {"NaN", kNaN, std::nullopt},
+        {"infinity", kInfinity, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plainDecimal(c.value), c.expected) << c.name;
+}
+
+TEST(DeviceValues, ExactExtraValueUnitsRefuseWhatWouldSaturate)
+{
+    EXPECT_EQ(exactExtraValueUnits(1.0), 39);
+    EXPECT_EQ(exactExtraValueUnits(-1.0), -39);
+    EXPECT_EQ(exactExtraValueUnits(2.52), 99);
+    EXPECT_EQ(exactExtraValueUnits(5e7), extraValueUnits(5e7));
+    EXPECT_EQ(exactExtraValueUnits(1e9), std::nullopt);
+    EXPECT_EQ(exactExtraValueUnits(-1e9), std::nullopt);
+    EXPECT_EQ(exactExtraValueUnits(kNaN), std::nullopt);
+    EXPECT_EQ(exactExtraValueUnits(kInfinity), std::nullopt);
+    EXPECT_EQ(exactExtraValueUnits(1e300), std::nullopt);
+}
+
+TEST(DeviceValues, ScaledLevelsEqualTheTableForEveryPowerAndByte)
+{
+    std::vector<std::uint8_t> every(256);
+    for (int b = 0; b < 256; ++b)
+        every[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    std::vector<std::int32_t> powers;
+    for (std::int32_t power = 0; power <= 100; ++power)
+        powers.push_back(power);
+    for (const std::int32_t power : {-1, 101, 300, std::numeric_limits<std::int32_t>::max()})
+        powers.push_back(power);
+    for (const std::int32_t power : powers) {
+        const LevelTable table = powerScaledLevels(power);
+        std::vector<std::uint8_t> scaled(256);
+        scaleLevels(every.data(), every.size(), power, table, scaled.data());
+        for (std::size_t b = 0; b < 256; ++b)
+            ASSERT_EQ(scaled[b], table[b]) << "power " << power << " byte " << b;
+    }
 }

@@ -2,11 +2,14 @@
 // PackBits rows, HP-GL vector sections, the order of sections for different
 // chunk lists, and formatting that does not follow the host's locale.
 #include "KorrinVexaDriver.h"
+#include "PackBits.h"
 
 #include "support/TestJobs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -66,7 +69,6 @@ TEST(JobEncoding, VectorSections)
         std::vector<VectorCommand> commands;
         std::string expected; // between "IN;PU0,0;" and the closing "WF0;"
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"no commands", {}, ""},
         {"moves and a run of lines",
@@ -81,7 +83,7 @@ TEST(JobEncoding, VectorSections)
          "ZS050;YP005;XR1600;XR0020;ZS2.5;YP100;"},
         {"extra values in device units",
          {command(VectorCommand::SetExtraValue, 1.0), command(VectorCommand::SetExtraValue, 2.52),
-          command(VectorCommand::SetExtraValue, -1.0), command(VectorCommand::SetExtraValue, nan)},
+          command(VectorCommand::SetExtraValue, -1.0), command(VectorCommand::SetExtraValue, 0.0)},
          "WF39;WF99;WF-39;WF0;"},
         {"a run still open at the end is not closed",
          {command(VectorCommand::MoveTo, 1, 2), command(VectorCommand::LineTo, 3, 4)}, "PU1,2;PD3,4"},
@@ -90,8 +92,16 @@ TEST(JobEncoding, VectorSections)
           command(VectorCommand::LineTo, 2, 2)},
          "PD1,1;YP020;PD2,2"},
         {"fractions and six significant digits",
-         {command(VectorCommand::MoveTo, 12.5, 0.25), command(VectorCommand::MoveTo, 14409, 1234567)},
-         "PU12.5,0.25;PU14409,1.23457e+06;"},
+         {command(VectorCommand::MoveTo, 12.5, 0.25), command(VectorCommand::MoveTo, 14409, 123456.7)},
+         "PU12.5,0.25;PU14409,123457;"},
+        {"the largest and smallest plain numbers",
+         {command(VectorCommand::MoveTo, 999999.4, -999999), command(VectorCommand::LineTo, 0.0001, -0.000123456789),
+          command(VectorCommand::SetFrequency, 999999), command(VectorCommand::SetSpeed, 0.5)},
+         "PU999999,-999999;PD0.0001,-0.000123457;XR999999;ZS0.5;"},
+        {"magnitudes below 0.0001 are written as 0",
+         {command(VectorCommand::MoveTo, 1e-5, -3e-17), command(VectorCommand::SetPower, 1e-9)}, "PU0,0;YP000;"},
+        {"minus zero", {command(VectorCommand::MoveTo, -0.0, 0), command(VectorCommand::SetSpeed, -0.0)},
+         "PU-0,0;ZS000;"},
         {"unknown types are skipped after closing the run",
          {command(VectorCommand::LineTo, 1, 1), command(9, 5, 5), command(VectorCommand::LineTo, 2, 2)},
          "PD1,1;PD2,2"},
@@ -252,4 +262,166 @@ TEST(JobEncoding, NumbersIgnoreTheGlobalLocaleAndTheStreamsFormat)
     EXPECT_EQ(formatted.flags(), std::ios_base::skipws | std::ios_base::hex | std::ios_base::showpos | std::ios_base::fixed);
     EXPECT_EQ(formatted.precision(), 2);
     EXPECT_EQ(formatted.fill(), '#');
+}
+
+TEST(JobEncoding, ValuesTheEngraverCannotReadAreRefusedBeforeTheirSection)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        VectorCommand bad;
+        std::string message; // after "KorrinVexaDriver: chunk 2, command 2 "
+    };
+    const Case cases[] = {
+        {"negative speed", command(VectorCommand::SetSpeed, -5), "(speed): -5 is negative"},
+        {"negative power", command(VectorCommand::SetPower, -0.5), "(power): -0.5 is negative"},
+        {"negative frequency", command(VectorCommand::SetFrequency, -1600), "(frequency): -1600 is negative"},
+        {"speed of a million", command(VectorCommand::SetSpeed, 1e6),
+         "(speed): 1e+06 is too large to be written in plain digits (the engraver reads at most 999999)"},
+        {"frequency with more digits than six", command(VectorCommand::SetFrequency, 123456789),
+         "(frequency): 123456789 is too large to be written in plain digits (the engraver reads at most 999999)"},
+        {"a frequency that rounds up to a million", command(VectorCommand::SetFrequency, 999999.5),
+         "(frequency): 999999.5 is too large to be written in plain digits (the engraver reads at most 999999)"},
+        {"NaN power", command(VectorCommand::SetPower, nan), "(power): nan is not a finite number"},
+        {"infinite speed", command(VectorCommand::SetSpeed, infinity), "(speed): inf is not a finite number"},
+        {"huge x", command(VectorCommand::MoveTo, 1e300, 0),
+         "(move to) x: 1e+300 is too large to be written in plain digits (the engraver reads at most 999999)"},
+        {"a million below zero", command(VectorCommand::LineTo, 5, -1e6),
+         "(line to) y: -1e+06 is too large to be written in plain digits (the engraver reads at most 999999)"},
+        {"NaN y", command(VectorCommand::LineTo, 5, nan), "(line to) y: nan is not a finite number"},
+        {"NaN extra value", command(VectorCommand::SetExtraValue, nan), "(extra value): nan is not a finite number"},
+        {"extra value beyond 32 bits", command(VectorCommand::SetExtraValue, 1e9),
+         "(extra value): 1e+09 is too large: its device units (value / 0.0252) do not fit 32 bits"},
+    };
+    const auto raster = rasterChunk(RasterChunk::OneBitPerPixel, 0, 0, {{0x80}});
+    for (const Case& c : cases) {
+        const auto vector = vectorChunk({command(VectorCommand::MoveTo, 1, 2), c.bad});
+        try {
+            std::ostringstream section;
+            KorrinVexaDriver::writeVectorChunk(*vector, section);
+            ADD_FAILURE() << c.name << ": written as " << section.str();
+        } catch (const std::invalid_argument& refused) {
+            EXPECT_EQ(std::string(refused.what()), "command 2 " + c.message) << c.name;
+        }
+        std::ostringstream section;
+        try {
+            KorrinVexaDriver::writeVectorChunk(*vector, section);
+        } catch (const std::invalid_argument&) {
+        }
+        EXPECT_EQ(section.str(), "") << c.name << ": nothing of the section is written";
+        try {
+            dataFileOf(job({raster.get(), vector.get()}));
+            ADD_FAILURE() << c.name << ": the data file was written";
+        } catch (const std::invalid_argument& refused) {
+            EXPECT_EQ(std::string(refused.what()), "KorrinVexaDriver: chunk 2, command 2 " + c.message) << c.name;
+        }
+    }
+}
+
+TEST(JobEncoding, RasterAndJobValuesTheEngraverCannotReadAreRefused)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(RasterChunk&, DeviceJob&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"negative resolution", [](RasterChunk&, DeviceJob& j) { j.resolution = -600; },
+         "KorrinVexaDriver: resolution: -600 is negative"},
+        {"negative dpi", [](RasterChunk& c, DeviceJob&) { c.dpi = -1; }, "KorrinVexaDriver: chunk 1, dpi: -1 is negative"},
+        {"negative power", [](RasterChunk& c, DeviceJob&) { c.power = -50; },
+         "KorrinVexaDriver: chunk 1, power: -50 is negative"},
+        {"negative speed", [](RasterChunk& c, DeviceJob&) { c.speed = -5; },
+         "KorrinVexaDriver: chunk 1, speed: -5 is negative"},
+        {"negative height", [](RasterChunk& c, DeviceJob&) { c.height = -2; },
+         "KorrinVexaDriver: chunk 1, height: -2 is negative"},
+        {"negative width", [](RasterChunk& c, DeviceJob&) { c.width = -8; },
+         "KorrinVexaDriver: chunk 1, width: -8 is negative"},
+        {"NaN extra value", [](RasterChunk& c, DeviceJob&) { c.extraValue = std::nan(""); },
+         "KorrinVexaDriver: chunk 1, extra value: nan is not a finite number"},
+        {"extra value beyond 32 bits", [](RasterChunk& c, DeviceJob&) { c.extraValue = -1e300; },
+         "KorrinVexaDriver: chunk 1, extra value: -1e+300 is too large: its device units (value / 0.0252) do not "
+         "fit 32 bits"},
+    };
+    for (const Case& c : cases) {
+        const auto raster = rasterChunk(RasterChunk::OneBitPerPixel, 0, 0, {{0x80}});
+        DeviceJob spoilt = job({raster.get()});
+        c.spoil(*raster, spoilt);
+        try {
+            dataFileOf(spoilt);
+            ADD_FAILURE() << c.name << ": the data file was written";
+        } catch (const std::invalid_argument& refused) {
+            EXPECT_EQ(std::string(refused.what()), c.message) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// The rows of a raster section as plainly as they can be written: copy the
+// row, scale it in mode 1, find its edges, reverse every other span, pack.
+std::string referenceRows(const RasterChunk& chunk)
+{
+    std::string rows;
+    bool reverse = false;
+    for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
+        Row work = chunk.rows[r];
+        if (chunk.mode == RasterChunk::LevelPerPixel) {
+            for (std::uint8_t& b : work) {
+                const float scaled = static_cast<float>(chunk.power) * static_cast<float>(b) / 100.0f;
+                b = static_cast<std::uint8_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)) & 0xFFu);
+            }
+        }
+        std::size_t first = 0;
+        while (first < work.size() && work[first] == 0)
+            ++first;
+        if (first == work.size())
+            continue;
+        std::size_t last = work.size() - 1;
+        while (work[last] == 0)
+            --last;
+        const auto count = static_cast<long long>(last - first + 1);
+        const long long dots = chunk.mode == RasterChunk::OneBitPerPixel ? static_cast<long long>(first) * 8
+                                                                         : static_cast<long long>(first);
+        if (reverse)
+            std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first),
+                         work.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        Row packed;
+        Lumbra::Drivers::packBits(work, first, last, packed);
+        const std::size_t padded = (packed.size() + 7) / 8 * 8;
+        rows += E + "*p" + std::to_string(static_cast<std::uint32_t>(dots + chunk.x)) + "X";
+        rows += E + "*p" + std::to_string(static_cast<std::uint32_t>(static_cast<long long>(r) + chunk.y)) + "Y";
+        rows += E + "*b" + std::to_string(reverse ? -count : count) + "A";
+        rows += E + "*b" + std::to_string(padded) + "W";
+        rows += std::string(packed.begin(), packed.end()) + padding(padded - packed.size());
+        reverse = !reverse;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(JobEncoding, RasterRowsMatchTheStraightforwardEncoding)
+{
+    // Rows with blank margins of every width, blank rows, and levels that
+    // the power scales to zero, for powers whose zero levels form a prefix
+    // and for powers whose low bits wrap back to zero.
+    TestRandom random(5);
+    const auto next = [&random](std::uint32_t range) { return random.next(range); };
+    for (const std::int32_t mode : {0, 1, 2}) {
+        for (const std::int32_t power : {100, 80, 50, 7, 1, 0, 256, 300}) {
+            std::vector<Row> rows(60, Row(70 + next(40), 0));
+            for (Row& row : rows) {
+                if (next(5) == 0)
+                    continue;
+                const std::size_t left = next(static_cast<std::uint32_t>(row.size()));
+                const std::size_t right = left + next(static_cast<std::uint32_t>(row.size() - left));
+                for (std::size_t i = left; i <= right && i < row.size(); ++i)
+                    row[i] = static_cast<std::uint8_t>(next(4) == 0 ? next(3) : next(256));
+            }
+            const auto chunk = rasterChunk(mode, 3, 4, rows, power);
+            EXPECT_EQ(rowsOf(rasterSectionOf(*chunk)), referenceRows(*chunk)) << "mode " << mode << " power " << power;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 using Lumbra::Drivers::packBits;
 using enginetest::distinctBytes;
 using enginetest::Row;
+using enginetest::TestRandom;
 
 namespace {
 
@@ -107,4 +108,67 @@ TEST(PackBits, WorstCaseInputFitsAndKeepsTheBufferReusable)
     EXPECT_EQ(out.size(), 4u * 3000u);
     packBits(Row{0x01}, 0, 0, out);
     EXPECT_EQ(out, (Row{0x00, 0x01}));
+}
+
+namespace {
+
+// The encoding as plainly as it can be written, one byte at a time.
+Row referencePackBits(const Row& row, std::size_t first, std::size_t last)
+{
+    Row out;
+    std::size_t pos = first;
+    while (pos <= last) {
+        std::size_t n = 1;
+        while (pos + n <= last && n < 128 && row[pos + n] == row[pos])
+            ++n;
+        if (n >= 2) {
+            out.push_back(static_cast<std::uint8_t>(257 - n));
+            out.push_back(row[pos]);
+            pos += n;
+            continue;
+        }
+        std::size_t i = pos;
+        for (;;) {
+            if (i == pos + 127)
+                break;
+            if (i == last) {
+                i = last + 1;
+                break;
+            }
+            if (row[i] == row[i + 1])
+                break;
+            ++i;
+        }
+        out.push_back(static_cast<std::uint8_t>(i - pos - 1));
+        out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(pos), row.begin() + static_cast<std::ptrdiff_t>(i));
+        pos = i;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PackBits, MatchesTheByteWiseEncodingOnMixedRows)
+{
+    // Runs and literals of every length around the word size and the limits
+    // of 127 and 128, at every alignment, from a fixed pseudo-random source.
+    TestRandom random(99);
+    const auto next = [&random](std::uint32_t range) { return random.next(range); };
+    for (int rowIndex = 0; rowIndex < 400; ++rowIndex) {
+        Row row;
+        while (row.size() < 2000) {
+            const std::size_t length = 1 + next(rowIndex % 2 == 0 ? 20 : 300);
+            if (next(2) == 0) {
+                row.insert(row.end(), length, static_cast<std::uint8_t>(next(4)));
+            } else {
+                for (std::size_t i = 0; i < length; ++i)
+                    row.push_back(static_cast<std::uint8_t>(next(rowIndex % 3 == 0 ? 3 : 256)));
+            }
+        }
+        const std::size_t first = next(20);
+        const std::size_t last = row.size() - 1 - next(20);
+        Row out;
+        packBits(row, first, last, out);
+        ASSERT_EQ(out, referencePackBits(row, first, last)) << "row " << rowIndex;
+    }
 }

@@ -83,7 +83,7 @@ TEST(NfpCache, SameCacheOnOneAndEightThreads)
 TEST(NfpCache, ForcedFailureBlocksThePairOnly)
 {
     const NestPart bin(QPolygonF({{0, 0}, {100, 0}, {100, 50}}), -1, 0.0, nullptr, true);
-    const QVector<NestPart> parts{NestPart(rectangle(30, 30), 1, 0.0), NestPart(rectangle(30, 30), 2, 0.0),
+    const QVector<NestPart> parts{NestPart(rectangle(30, 30), 1, 0.0), NestPart(rectangle(30, 28), 2, 0.0),
                                   NestPart(rectangle(30, 29), 3, 0.0)};
     const NfpFunction failing = [](const NfpTask& task) {
         return task.key.idA == 1 && task.key.idB == 3 ? QVector<QPolygonF>() : computeNfp(task);
@@ -99,7 +99,7 @@ TEST(NfpCache, ForcedFailureBlocksThePairOnly)
     EXPECT_EQ(bins[0].size(), 2);
     EXPECT_EQ(bins[1].size(), 1);
     EXPECT_EQ(bins[1][0].itemId, 3);
-    EXPECT_LT(nfporacle::overlapArea(rectangle(30, 30).translated(bins[0][0].position), rectangle(30, 30),
+    EXPECT_LT(nfporacle::overlapArea(rectangle(30, 30).translated(bins[0][0].position), rectangle(30, 28),
                                      bins[0][1].position, 1e-3),
               1e-9);
 }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -18,17 +19,21 @@ namespace {
 
 constexpr int kStepTimeoutMs = 5000;
 
-int listenOnLoopback(unsigned short& port)
+int listenOnLoopback(unsigned short& port, int receiveBufferBytes = 0, int backlog = 4)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw std::runtime_error("socket() failed");
+    // Set before listening so that the accepted connection inherits it and
+    // the window it offers stays small from the start.
+    if (receiveBufferBytes > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0
         || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -53,11 +58,14 @@ bool waitReadable(int fd, int timeoutMs)
 } // namespace
 
 const std::string FakeLpdPeer::kClose = "<close>";
+const std::string FakeLpdPeer::kSilent = "<silent>";
+const std::string FakeLpdPeer::kAckThenStopReading = "<ack, then stop reading>";
 
-FakeLpdPeer::FakeLpdPeer(std::vector<std::string> replies)
+FakeLpdPeer::FakeLpdPeer(std::vector<std::string> replies, DataFileReading reading)
     : script(std::move(replies))
+    , dataFileReading(reading)
 {
-    listener = listenOnLoopback(listeningPort);
+    listener = listenOnLoopback(listeningPort, reading.receiveBufferBytes);
     worker = std::thread([this] { serve(); });
 }
 
@@ -82,6 +90,12 @@ int FakeLpdPeer::connections() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return accepted;
+}
+
+bool FakeLpdPeer::clientClosed() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return closedByClient;
 }
 
 void FakeLpdPeer::serve()
@@ -126,7 +140,7 @@ void FakeLpdPeer::serveConnection(int connection)
             return;
         if (!readLine(connection, command) || !answer(connection))
             return;
-        if (!readExactly(connection, announcedLength(command)))
+        if (!readExactly(connection, announcedLength(command), true))
             return;
     }
 }
@@ -136,8 +150,18 @@ bool FakeLpdPeer::answer(int connection)
     const std::string bytes = nextReply();
     if (bytes == kClose)
         return false;
+    if (bytes == kSilent) {
+        while (receive(connection)) {
+        }
+        return false;
+    }
+    if (bytes == kAckThenStopReading) {
+        ::send(connection, "", 1, MSG_NOSIGNAL);
+        waitUntilStopped();
+        return false;
+    }
     ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (!bytes.empty() && bytes[0] == '\0')
+    if (bytes.empty() || bytes[0] == '\0')
         return true;
     // After a refusal only the recording goes on.
     while (receive(connection)) {
@@ -152,12 +176,28 @@ std::string FakeLpdPeer::nextReply()
     return std::string(1, '\0');
 }
 
-bool FakeLpdPeer::receive(int connection)
+void FakeLpdPeer::waitUntilStopped()
+{
+    for (int waited = 0; waited < 4 * kStepTimeoutMs; waited += 20) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool FakeLpdPeer::receive(int connection, std::size_t limit)
 {
     if (!waitReadable(connection, kStepTimeoutMs))
         return false;
     char buffer[65536];
-    const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
+    const ssize_t count = ::recv(connection, buffer, std::min(limit, sizeof buffer), 0);
+    if (count == 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        closedByClient = true;
+    }
     if (count <= 0)
         return false;
     pending.append(buffer, static_cast<std::size_t>(count));
@@ -180,14 +220,46 @@ bool FakeLpdPeer::readLine(int connection, std::string& line)
     }
 }
 
-bool FakeLpdPeer::readExactly(int connection, std::size_t count)
+bool FakeLpdPeer::readExactly(int connection, std::size_t count, bool dataFile)
 {
+    const DataFileReading pace = dataFile ? dataFileReading : DataFileReading{};
     while (pending.size() < count) {
-        if (!receive(connection))
+        if (pace.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace.pauseMs));
+        if (!receive(connection, pace.bytesPerRead > 0 ? pace.bytesPerRead : 65536))
             return false;
     }
     pending.erase(0, count);
     return true;
+}
+
+FullListener::FullListener()
+{
+    listener = listenOnLoopback(listeningPort, 0, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(listeningPort);
+    // With a backlog of 0 one finished handshake fills the queue; the others
+    // stay unanswered like the connect under test.
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            continue;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+        if (i == 0) {
+            pollfd entry{fd, POLLOUT, 0};
+            ::poll(&entry, 1, 1000);
+        }
+    }
+}
+
+FullListener::~FullListener()
+{
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }
 
 unsigned short unusedPort()

@@ -18,6 +18,25 @@ using Row = std::vector<std::uint8_t>;
 // The bytes given as ints, as a string: bytes({0x1B, 'E'}) is "\x1B" "E".
 std::string bytes(std::initializer_list<int> values);
 
+// A fixed pseudo-random sequence, the same on every run.
+class TestRandom {
+public:
+    explicit TestRandom(std::uint32_t seed)
+        : state(seed)
+    {
+    }
+
+    // The next number from 0 to range - 1.
+    std::uint32_t next(std::uint32_t range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    }
+
+private:
+    std::uint32_t state;
+};
+
 // `count` bytes where no two neighbours are equal.
 Row distinctBytes(std::size_t count, std::uint8_t start = 1);
 

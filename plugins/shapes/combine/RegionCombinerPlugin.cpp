@@ -1,0 +1,24 @@
+// The exports of the region combination plug-in.
+#include "AlgorithmPluginRecord.h"
+#include "CSGOperation.h"
+#include "RegionCombiner.h"
+
+namespace {
+
+AlgorithmDescriptor describeAlgorithm()
+{
+    AlgorithmDescriptor descriptor;
+    descriptor.id = "CombineRegions";
+    descriptor.title = "Perform a CSG Operation";
+    descriptor.flagA = false;
+    // Making the default holder registers the converters of CSGOperation.
+    descriptor.parameters = {
+        {"OpType", "Operation", QVariant::fromValue(EnumHolderPool<CSGOperation>::descriptorDefault(CSGOperation::UNION))},
+    };
+    descriptor.flagB = false;
+    return descriptor;
+}
+
+} // namespace
+
+LAYOUT_ALGORITHM_PLUGIN_EXPORTS(RegionCombiner, describeAlgorithm)

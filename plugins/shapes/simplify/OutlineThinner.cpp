@@ -1,0 +1,22 @@
+// The outline simplification run.
+#include "OutlineThinner.h"
+
+#include "OutlineSimplification.h"
+#include "CreateInJobCommand.h"
+#include "ShapeResult.h"
+#include "scene/PrintViewScene.h"
+
+bool OutlineThinner::run()
+{
+    const QList<LayoutItem*> selected = scene->selectedLayoutItems();
+    const simplifyItemOutline simplify{parameter<int>("Level")};
+    QList<QPolygonF> polygons;
+    polygons.reserve(selected.size());
+    for (const LayoutItem* item : selected)
+        polygons.append(simplify(item));
+    if (polygons.isEmpty())
+        return false;
+    const int jobId = jobIdOfItem(*scene, selected.front());
+    children.append(std::make_shared<CreateInJobCommand>(scene, redOutlinesShape(polygons), jobId));
+    return true;
+}

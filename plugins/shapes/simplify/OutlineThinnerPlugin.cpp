@@ -1,0 +1,20 @@
+// The exports of the outline simplification plug-in.
+#include "AlgorithmPluginRecord.h"
+#include "OutlineThinner.h"
+
+namespace {
+
+AlgorithmDescriptor describeAlgorithm()
+{
+    AlgorithmDescriptor descriptor;
+    descriptor.id = "ThinOutlines";
+    descriptor.title = "Simplify Selected Objects";
+    descriptor.flagA = false;
+    descriptor.parameters = {{"Level", "Complexity Level", QVariant(int(1))}};
+    descriptor.flagB = false;
+    return descriptor;
+}
+
+} // namespace
+
+LAYOUT_ALGORITHM_PLUGIN_EXPORTS(OutlineThinner, describeAlgorithm)

@@ -1,0 +1,19 @@
+// The exports of the tool-path preview plug-in.
+#include "AlgorithmPluginRecord.h"
+#include "TraceRouterAlgorithm.h"
+
+namespace {
+
+AlgorithmDescriptor describeAlgorithm()
+{
+    AlgorithmDescriptor descriptor;
+    descriptor.id = "TraceRouter";
+    descriptor.title = "Preview Tool Path";
+    descriptor.flagA = false;
+    descriptor.flagB = true;
+    return descriptor;
+}
+
+} // namespace
+
+LAYOUT_ALGORITHM_PLUGIN_EXPORTS(TraceRouterAlgorithm, describeAlgorithm)

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,11 @@ protected:
         record = recordOf();
         *record = PackRecord();
     }
+
+    // The pool thread that ran the packing winds down after the test; left
+    // alone it may still be doing so when the program ends, and its thread
+    // object then counts as a leak.
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
     // Redoes the command and waits until the run's result has been applied.
     void redoAndFinish(CreateCommand& command)

@@ -143,9 +143,19 @@ TEST_F(SheetPackerRun, DescriptorAndDefaults)
     EXPECT_TRUE(order.convert(QMetaType::Int));
     EXPECT_EQ(order.toInt(), 0);
 
-    // A second description is equal; its default holder is one the library
-    // keeps, so nothing is left to leak.
+    // A second description is equal but holds a default of its own, which
+    // the library keeps (nothing leaks) and no conversion ever hands out.
     const AlgorithmPlugin again = getPlugin();
+    // The holder class lives inside the plug-in; compare the pointers held.
+    const auto heldPointer = [](const QVariant& value) { return *static_cast<void* const*>(value.constData()); };
+    const void* firstDefault = heldPointer(plugin.descriptor.parameters[2].value);
+    const void* secondDefault = heldPointer(again.descriptor.parameters[2].value);
+    QVariant converted = QVariant(0);
+    ASSERT_TRUE(converted.convert(QMetaType::type("NestingInitialSort*")));
+    ASSERT_NE(firstDefault, nullptr);
+    EXPECT_NE(firstDefault, secondDefault);
+    EXPECT_NE(heldPointer(converted), firstDefault);
+    EXPECT_NE(heldPointer(converted), secondDefault);
     ASSERT_EQ(again.descriptor.parameters.size(), 6);
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(again.descriptor.parameters[k].name, plugin.descriptor.parameters[k].name);

@@ -5,8 +5,15 @@
 //   layouthost [describe]   list the algorithms of algorithms/ and the drivers of drivers/
 //   layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]
 //                           send a job (the built-in demo without JOBFILE) to an engraver
+//   layouthost place DESIGN [--pack] [--png DIR] [--report FILE]
+//                           place a design file, packed on request
+//   layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR] [--report FILE]
+//                           place a design and run an algorithm on it
 #include "DescribeCommand.h"
+#include "PlaceCommand.h"
 #include "PluginDirectory.h"
+#include "RunCommand.h"
+#include "SanitizerSuppressions.h"
 #include "SendCommand.h"
 
 #include <QApplication>
@@ -15,13 +22,23 @@
 
 namespace {
 
-int usage()
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform says on every dialog it shows that it keeps no
+// window sizes; that says nothing to the host's user.
+void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    std::cerr << "usage: layouthost [describe]\n"
-                 "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n"
-                 "       layouthost COMMAND --help\n";
-    return 2;
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    qtHandler(type, context, message);
 }
+
+const char* const kUsage = "usage: layouthost [describe]\n"
+                          "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n"
+                          "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
+                          "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
+                          " [--report FILE]\n"
+                          "       layouthost COMMAND --help\n";
 
 } // namespace
 
@@ -30,16 +47,27 @@ int main(int argc, char** argv)
     // The host draws nothing on screen; its scene and items work offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(forwardQtMessage);
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.value(0, QStringLiteral("describe"));
     const QStringList commandArguments = arguments.mid(1);
     const std::string appDir = QCoreApplication::applicationDirPath().toStdString();
+    const std::string algorithms = appDir + "/algorithms";
     if (command == "describe")
-        return host::runDescribeCommand(commandArguments, appDir + "/algorithms", appDir + "/drivers", std::cout,
+        return host::runDescribeCommand(commandArguments, algorithms, appDir + "/drivers", std::cout,
                                         std::cerr);
     if (command == "send")
         return host::runSendCommand(commandArguments, host::libraryFilesIn(appDir + "/drivers"), std::cout,
                                     std::cerr);
-    return usage();
+    if (command == "place")
+        return host::runPlaceCommand(commandArguments, algorithms, std::cout, std::cerr);
+    if (command == "run")
+        return host::runRunCommand(commandArguments, algorithms, std::cout, std::cerr);
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
 }

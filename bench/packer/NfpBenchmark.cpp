@@ -1,8 +1,13 @@
 // Orbiting no-fit polygon against Clipper's Minkowski difference on the same
-// pairs (convex, star-shaped and orthogonal, 16 to 128 vertices each), timed
-// side by side in one run; a table of both times and their ratio follows the
-// usual benchmark output.
+// pairs (convex 16 to 256 vertices, star-shaped and orthogonal 16 to 128), with
+// the linear-time edge merge of two convex outlines as the floor, timed side
+// by side in one run. Every timed result is checked: non-empty, and its area
+// that of Clipper's outer path. A table of the times, their ratio and the
+// size from which Clipper is faster follows the usual benchmark output.
+#include "ConvexNoFitPolygon.h"
 #include "OrbitNoFitPolygon.h"
+
+#include "geometry/PolygonBasics.h"
 
 #include "geometry/ClipperUnits.h"
 
@@ -11,9 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,6 +37,13 @@ QPolygonF regularPolygon(int vertices, double radius, double turn)
         const double angle = turn + 2 * M_PI * k / vertices;
         polygon << QPointF(radius * std::cos(angle), radius * std::sin(angle));
     }
+    return polygon;
+}
+
+QPolygonF scaledY(QPolygonF polygon, double factor)
+{
+    for (QPointF& p : polygon)
+        p.setY(p.y() * factor);
     return polygon;
 }
 
@@ -77,7 +91,8 @@ PolygonPair makePair(Family family, int vertices)
 {
     switch (family) {
     case Convex:
-        return {regularPolygon(vertices, 50, 0.1), regularPolygon(vertices, 30, 0.37)};
+        // Flattened, so the sides at the orbit's start differ in length.
+        return {scaledY(regularPolygon(vertices, 50, 0.1), 0.7), regularPolygon(vertices, 30, 0.37)};
     case Star:
         return {starPolygon(vertices, 50, 25, 0.1), starPolygon(vertices, 30, 18, 0.37)};
     case Orthogonal:
@@ -97,23 +112,66 @@ ClipperLib::Path toClipperUnits(const QPolygonF& polygon)
 
 void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// The area of the outer path of Clipper's Minkowski region of the pair, in
+// square millimetres: what every method's loop must enclose.
+double clipperOuterArea(const PolygonPair& pair)
+{
+    ClipperLib::Paths region;
+    ClipperLib::MinkowskiDiff(toClipperUnits(pair.b), toClipperUnits(pair.a), region);
+    double outer = 0;
+    for (const ClipperLib::Path& path : region)
+        outer = std::max(outer, std::fabs(ClipperLib::Area(path)));
+    return outer / (clipperScale * clipperScale);
+}
+
+// Flags the run as an error unless the loop is there with the expected area.
+bool checkLoop(benchmark::State& state, const QVector<QPolygonF>& loops, double expectedArea)
+{
+    if (loops.isEmpty() || loops.first().size() < 3) {
+        state.SkipWithError("no loop");
+        return false;
+    }
+    const double area = std::fabs(signedArea(loops.first()));
+    if (std::fabs(area - expectedArea) > 1e-4 * expectedArea) {
+        state.SkipWithError("loop area differs from Clipper's outer path");
+        return false;
+    }
+    return true;
+}
+
 void orbitBenchmark(benchmark::State& state)
 {
     const PolygonPair pair = makePair(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    const double expected = clipperOuterArea(pair);
     qsizetype loopPoints = 0;
     for (auto _ : state) {
         NfpPolygon a{pair.a};
         NfpPolygon b{pair.b};
         const QVector<QPolygonF> nfp = orbitNoFitPolygon(a, b, false);
-        loopPoints = nfp.isEmpty() ? 0 : nfp.first().size();
+        if (!checkLoop(state, nfp, expected))
+            return;
+        loopPoints = nfp.first().size();
         benchmark::DoNotOptimize(nfp);
     }
     state.counters["loop_points"] = static_cast<double>(loopPoints);
 }
 
+void edgeMergeBenchmark(benchmark::State& state)
+{
+    const PolygonPair pair = makePair(Convex, static_cast<int>(state.range(1)));
+    const double expected = clipperOuterArea(pair);
+    for (auto _ : state) {
+        const std::optional<QPolygonF> loop = convexOuterNfp(pair.a, pair.b);
+        if (!checkLoop(state, loop ? QVector<QPolygonF>{*loop} : QVector<QPolygonF>(), expected))
+            return;
+        benchmark::DoNotOptimize(loop);
+    }
+}
+
 void clipperBenchmark(benchmark::State& state)
 {
     const PolygonPair pair = makePair(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    const double expected = clipperOuterArea(pair);
     std::size_t paths = 0;
     for (auto _ : state) {
         // The conversion belongs to the comparison: the orbit works on the
@@ -123,6 +181,13 @@ void clipperBenchmark(benchmark::State& state)
         ClipperLib::Paths region;
         ClipperLib::MinkowskiDiff(b, a, region);
         paths = region.size();
+        double outer = 0;
+        for (const ClipperLib::Path& path : region)
+            outer = std::max(outer, std::fabs(ClipperLib::Area(path)));
+        if (paths == 0 || outer / (clipperScale * clipperScale) != expected) {
+            state.SkipWithError("no Minkowski region");
+            return;
+        }
         benchmark::DoNotOptimize(region);
     }
     state.counters["paths"] = static_cast<double>(paths);
@@ -132,14 +197,27 @@ void pairArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"family", "vertices"});
     for (int family : {Convex, Star, Orthogonal}) {
-        for (int vertices : {16, 32, 64, 128})
-            benchmark->Args({family, vertices});
+        // Concave pairs trace far longer loops; at 256 vertices one orbit
+        // takes minutes.
+        for (int vertices : {16, 32, 64, 128, 256}) {
+            if (family == Convex || vertices <= 128)
+                benchmark->Args({family, vertices});
+        }
     }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+void convexArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"family", "vertices"});
+    for (int vertices : {16, 32, 64, 128, 256})
+        benchmark->Args({Convex, vertices});
     benchmark->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(orbitBenchmark)->Apply(pairArguments);
 BENCHMARK(clipperBenchmark)->Apply(pairArguments);
+BENCHMARK(edgeMergeBenchmark)->Apply(convexArguments);
 
 // Console output as usual, then one line per pair with both times.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -157,27 +235,44 @@ public:
                             &vertices)
                 != 3)
                 continue;
-            (std::string(kind) == "orbitBenchmark" ? m_orbit : m_clipper)[{family, vertices}] =
-                run.GetAdjustedRealTime();
+            const std::string name(kind);
+            auto& table = name == "orbitBenchmark" ? m_orbit : name == "clipperBenchmark" ? m_clipper : m_merge;
+            table[{family, vertices}] = run.GetAdjustedRealTime();
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %9s %14s %14s %8s\n", "family", "vertices", "orbit (us)", "clipper (us)", "ratio");
+        std::printf("\n%-12s %9s %14s %14s %8s %16s\n", "family", "vertices", "orbit (us)", "clipper (us)", "ratio",
+                    "edge merge (us)");
+        std::map<int, int> crossover;
         for (const auto& [pair, orbit] : m_orbit) {
             const auto clipper = m_clipper.find(pair);
             if (clipper == m_clipper.end())
                 continue;
-            std::printf("%-12s %9d %14.1f %14.1f %8.2f\n", kFamilyNames[pair.first], pair.second, orbit,
+            const auto merge = m_merge.find(pair);
+            std::printf("%-12s %9d %14.1f %14.1f %8.2f", kFamilyNames[pair.first], pair.second, orbit,
                         clipper->second, orbit / clipper->second);
+            if (merge != m_merge.end())
+                std::printf(" %16.2f", merge->second);
+            std::printf("\n");
+            if (orbit > clipper->second && crossover.find(pair.first) == crossover.end())
+                crossover[pair.first] = pair.second;
+        }
+        for (int family : {Convex, Star, Orthogonal}) {
+            const auto found = crossover.find(family);
+            if (found == crossover.end())
+                std::printf("%s: the orbit is faster than Clipper at every size\n", kFamilyNames[family]);
+            else
+                std::printf("%s: Clipper is faster from %d vertices on\n", kFamilyNames[family], found->second);
         }
     }
 
 private:
     std::map<std::pair<int, int>, double> m_orbit;
     std::map<std::pair<int, int>, double> m_clipper;
+    std::map<std::pair<int, int>, double> m_merge;
 };
 
 } // namespace

@@ -2,8 +2,8 @@
 // packing.
 #include "raster/Rasterizer.h"
 
-#include "items/ItemBounds.h"
 #include "geometry/PolygonSimplification.h"
+#include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
 #include "raster/BitPacking.h"
 #include "raster/Dithering.h"

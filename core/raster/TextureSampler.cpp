@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,36 @@ int clampedIndex(double position, int size)
     if (!(position >= 0.0))
         return 0;
     return position >= double(size - 1) ? size - 1 : int(position);
+}
+
+constexpr double kComponentMax = 65535.0;
+
+std::vector<double> componentFractions()
+{
+    std::vector<double> table(65536);
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c] = double(c) / kComponentMax;
+    return table;
+}
+
+// component / 65535 for every component: a table lookup is exact and spares
+// the divisions that would otherwise dominate bilinear sampling.
+const std::vector<double> kFractions = componentFractions();
+
+inline double fraction(quint16 component)
+{
+    return kFractions[component];
+}
+
+// QColor's qRound(fraction x 65535) for a fraction in 0..1.
+quint16 component16(double fraction)
+{
+    return quint16(int(fraction * kComponentMax + 0.5));
+}
+
+quint16 lerpComponent(quint16 from, quint16 to, float t)
+{
+    return component16(unitComponent(fraction(from) + t * (fraction(to) - fraction(from))));
 }
 
 } // namespace
@@ -41,16 +72,23 @@ int TextureSampler::sample(double u, double v) const
     return brightness(colorAt(u, v));
 }
 
-QColor TextureSampler::pixelAt(int x, int y) const
+TextureSampler::Color16 TextureSampler::lerp16(Color16 from, Color16 to, float t)
 {
-    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    return QColor(line[x]);
+    return Color16{lerpComponent(from.red, to.red, t), lerpComponent(from.green, to.green, t),
+                   lerpComponent(from.blue, to.blue, t)};
 }
 
-QColor TextureSampler::colorAt(double u, double v) const
+TextureSampler::Color16 TextureSampler::pixelAt(int x, int y) const
+{
+    const QRgb rgb = reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x];
+    // QColor widens 8 bits to 16 by repeating them.
+    return Color16{quint16(qRed(rgb) * 0x101), quint16(qGreen(rgb) * 0x101), quint16(qBlue(rgb) * 0x101)};
+}
+
+TextureSampler::Color16 TextureSampler::colorAt(double u, double v) const
 {
     if (pixels.isNull() || (filter != 0 && filter != 1))
-        return QColor(Qt::black);
+        return Color16{0, 0, 0};
     const int lastX = pixels.width() - 1;
     const int lastY = pixels.height() - 1;
     if (filter == 0)
@@ -59,20 +97,20 @@ QColor TextureSampler::colorAt(double u, double v) const
     const int y0 = clampedIndex(lastY * v, lastY + 1);
     const int x1 = std::min(x0 + 1, lastX);
     const int y1 = std::min(y0 + 1, lastY);
-    const auto fraction = [](double position, int index) {
+    const auto weight = [](double position, int index) {
         const float f = float(position - index);
         return f >= 0.0f ? std::min(f, 1.0f) : 0.0f;
     };
-    const float fx = fraction(lastX * u, x0);
-    const float fy = fraction(lastY * v, y0);
-    const QColor top = lerpColor(pixelAt(x0, y0), pixelAt(x1, y0), fx);
-    const QColor bottom = lerpColor(pixelAt(x0, y1), pixelAt(x1, y1), fx);
-    return lerpColor(top, bottom, fy);
+    const float fx = weight(lastX * u, x0);
+    const float fy = weight(lastY * v, y0);
+    const Color16 top = lerp16(pixelAt(x0, y0), pixelAt(x1, y0), fx);
+    const Color16 bottom = lerp16(pixelAt(x0, y1), pixelAt(x1, y1), fx);
+    return lerp16(top, bottom, fy);
 }
 
-int TextureSampler::brightness(const QColor& color) const
+int TextureSampler::brightness(Color16 color) const
 {
-    const float m = float((color.redF() + color.greenF() + color.blueF()) / 3.0);
+    const float m = float((fraction(color.red) + fraction(color.green) + fraction(color.blue)) / 3.0);
     // pow(m, 1) is m exactly; skipping it keeps plain sampling cheap.
     const float curved = gamma == 1.0f ? m : float(std::pow(double(m), double(gamma)));
     const float scaled = curved * 255.0f;

@@ -22,10 +22,20 @@ public:
     // black.
     int sample(double u, double v) const;
 
+    // A colour as QColor keeps it: 16 bits per component.
+    struct Color16 {
+        quint16 red;
+        quint16 green;
+        quint16 blue;
+    };
+    // lerpColor on 16-bit components, without building QColors: the same
+    // arithmetic and rounding, component by component.
+    static Color16 lerp16(Color16 from, Color16 to, float t);
+
 private:
-    QColor colorAt(double u, double v) const;
-    QColor pixelAt(int x, int y) const;
-    int brightness(const QColor& color) const;
+    Color16 colorAt(double u, double v) const;
+    Color16 pixelAt(int x, int y) const;
+    int brightness(Color16 color) const;
 
     QImage pixels; // Format_ARGB32
     int filter;

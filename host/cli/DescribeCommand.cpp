@@ -1,42 +1,30 @@
-// Listing of the algorithm and driver plug-ins, each library under guard.
+// Listing of the algorithm and driver plug-ins, each library under guard;
+// the algorithms are loaded by the core's loader.
 #include "DescribeCommand.h"
 
+#include "AlgorithmLibraries.h"
 #include "CommandLine.h"
 #include "PluginDescriptions.h"
 #include "PluginDirectory.h"
 #include "PluginLibrary.h"
 #include "PrintableText.h"
 
-#include "algorithm/AlgorithmPlugin.h"
 
 namespace host {
 namespace {
 
 const char* const kUsage = "layouthost [describe]";
 
-// Describes every algorithm library of `folder`; returns how many could not be.
+// Describes every algorithm that the libraries of `folder` register with a
+// loader of their own; returns how many libraries could not be loaded.
 int describeAlgorithms(const std::string& folder, std::ostream& out, std::ostream& errors)
 {
-    const auto files = libraryFilesIn(folder);
-    if (files.empty())
+    if (libraryFilesIn(folder).empty())
         out << "no algorithm plug-ins in " << printableText(folder) << '\n';
-    int failures = 0;
-    for (const std::string& path : files) {
-        const platform::LibraryHandle library = openPlugin(path, errors);
-        const auto getPlugin = library == 0
-            ? nullptr
-            : platform::findFunction<GetAlgorithmPluginFunction>(library, "tarvo_algorithm_get_plugin");
-        if (library != 0 && getPlugin == nullptr)
-            errors << printableText(path) << ": is not an algorithm plug-in (no tarvo_algorithm_get_plugin export)\n";
-        const std::optional<AlgorithmPlugin> plugin = getPlugin == nullptr
-            ? std::nullopt
-            : guardedCall<AlgorithmPlugin>(printableText(path), "tarvo_algorithm_get_plugin", getPlugin, errors);
-        if (!plugin) {
-            ++failures;
-            continue;
-        }
-        printAlgorithm(out, plugin->descriptor);
-    }
+    AlgorithmLoader loader{QStringList()};
+    const int failures = loadAlgorithms(loader, folder, errors);
+    for (const auto& entry : loader.plugins)
+        printAlgorithm(out, entry.second.descriptor);
     return failures;
 }
 

@@ -4,8 +4,9 @@
 //   layouthost [describe]
 //
 // Prints each algorithm of the algorithms folder with its parameters and
-// defaults, and each driver of the drivers folder with its device and default
-// settings.
+// defaults (in id order, loaded by the core's AlgorithmLoader, whose own
+// lines go to standard output and standard error), and each driver of the
+// drivers folder with its device and default settings.
 #pragma once
 
 #include <QStringList>

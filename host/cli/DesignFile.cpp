@@ -3,8 +3,8 @@
 
 #include "PrintableText.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/RegularFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -252,12 +252,10 @@ std::vector<PrintShape> readDesign(const QByteArray& json)
 
 std::vector<PrintShape> readDesignFile(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        fail("file", "not a regular file");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail("file", "cannot be read (" + printableExcerpt(file.errorString().toStdString()) + ")");
-    return readDesign(file.readAll());
+    QByteArray json;
+    if (!platform::readRegularFile(path, json))
+        fail("file", "not a readable regular file");
+    return readDesign(json);
 }
 
 } // namespace host

@@ -49,8 +49,8 @@ public:
 std::vector<PrintShape> readDesign(const QByteArray& json);
 
 // readDesign on the content of the regular file at `path`; throws
-// DesignFileError (place "file") when it is not a regular file or cannot be
-// read.
+// DesignFileError (place "file") when it names no regular file (a device or
+// pipe is not opened) or cannot be read.
 std::vector<PrintShape> readDesignFile(const QString& path);
 
 } // namespace host

@@ -270,9 +270,14 @@ HostJob readJobFile(std::istream& in)
 
 HostJob readJobFile(const std::string& path)
 {
+    // Only a regular file is opened: a pipe could block the open for ever
+    // and a device could hand out data without end.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
         throw JobFileError(0, "it is a directory, not a job file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw JobFileError(0, "it is not a regular file (devices and pipes are not read)");
     std::ifstream in(path);
     if (!in)
         throw JobFileError(0, std::string("cannot open it: ") + std::strerror(errno));

@@ -44,7 +44,8 @@ public:
 HostJob readJobFile(std::istream& in);
 
 // Reads the job file at `path`; throws JobFileError (line 0) when it is a
-// directory or cannot be opened, and as above for its content.
+// directory, a device or a pipe (none of which is opened), or cannot be
+// opened, and as above for its content.
 HostJob readJobFile(const std::string& path);
 
 } // namespace host

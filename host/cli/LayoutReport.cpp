@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace host {
 namespace {
@@ -97,15 +96,17 @@ QJsonDocument layoutReport(const PrintViewScene& scene)
     return QJsonDocument(report);
 }
 
+void writeLayoutReport(const PrintViewScene& scene, std::ostream& out)
+{
+    const QByteArray json = layoutReport(scene).toJson(QJsonDocument::Indented);
+    out.write(json.constData(), json.size()).flush();
+    if (!out)
+        throw OutputError("cannot write the report to standard output");
+}
+
 void writeLayoutReport(const PrintViewScene& scene, const QString& path)
 {
     const QByteArray json = layoutReport(scene).toJson(QJsonDocument::Indented);
-    if (path == QLatin1String("-")) {
-        std::cout.write(json.constData(), json.size()).flush();
-        if (!std::cout)
-            throw OutputError("cannot write the report to standard output");
-        return;
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
         throw OutputError("cannot write the report " + path.toStdString() + ": " + file.errorString().toStdString());

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QString>
 
+#include <ostream>
 #include <stdexcept>
 
 class PrintJob;
@@ -35,10 +36,13 @@ public:
 
 QJsonDocument layoutReport(const PrintViewScene& scene);
 
-// Writes layoutReport as indented JSON to the file `path`, or to standard
-// output for "-". Throws OutputError naming the file when it cannot be
-// written; a file is replaced only when the whole report was written.
+// Writes layoutReport as indented JSON to the file `path`. Throws
+// OutputError naming the file when it cannot be written; a file is replaced
+// only when the whole report was written.
 void writeLayoutReport(const PrintViewScene& scene, const QString& path);
+
+// The same to `out`; throws OutputError when the stream fails.
+void writeLayoutReport(const PrintViewScene& scene, std::ostream& out);
 
 // The bed of `job` as the scene draws it, kImagePixelsPerMm pixels per
 // millimetre (at least one pixel each way), on white.

@@ -4,14 +4,12 @@
 #include "ConvexNoFitPolygon.h"
 #include "MinkowskiNoFitPolygon.h"
 #include "OrbitNoFitPolygon.h"
+#include "ParallelJobs.h"
 #include "RectInnerFitPolygon.h"
-#include "ThreadAnnotations.h"
 
 #include "geometry/PolygonBasics.h"
 
 #include <QDebug>
-
-#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -120,20 +118,16 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
     std::vector<QVector<QPolygonF>> results(static_cast<size_t>(jobs));
     std::atomic<int> done{0};
     const NfpFunction& nfp = compute ? compute : NfpFunction(computeNfp);
-    announceRelease(&tasks);
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int job = 0; job < jobs; ++job) {
-        announceAcquire(&tasks);
+    // Each worker writes only the result slot of the job it took.
+    runParallelJobs(jobs, [&](int job) {
         results[static_cast<size_t>(job)] = nfp(tasks[firstTaskOfJob[job]]);
-        announceRelease(&results[static_cast<size_t>(job)]);
         const int finished = ++done;
         if (progress)
             progress(5 + static_cast<int>(85.0f * (static_cast<float>(finished) / static_cast<float>(jobs))));
-    }
+    });
 
     for (int t = 0; t < tasks.size(); ++t) {
         const size_t job = static_cast<size_t>(jobOfTask[t]);
-        announceAcquire(&results[job]);
         tasks[t].result = results[job];
         if (tasks[t].result.isEmpty())
             qDebug() << "Error creating nfp: " << tasks[t].key.idA << "/" << tasks[t].key.idB;

@@ -29,8 +29,8 @@ struct NfpContact {
 // their vertex 0, a's offset is set to zero and b's offset is moved, so the
 // caller passes scratch copies. Every traced loop is checked before it is
 // returned (an outer loop must have at least the Brunn-Minkowski area of a
-// and b; an inner one at most a's area, inside the inner-fit rectangle; b
-// put on every loop vertex and edge middle must stay clear of a). An
+// and b; an inner one at most a's area, inside the inner-fit rectangle, and
+// b put on every loop vertex and edge middle must stay inside a). An
 // orbit that finds no start, finds no move, is blocked (its longest move has
 // no length), runs out of moves or fails the check gives "Creating NFP
 // failed." on the debug stream and an empty list. Otherwise the

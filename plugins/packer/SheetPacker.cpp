@@ -7,6 +7,7 @@
 #include "PartOrder.h"
 
 #include "algorithm/AlgorithmSignalBus.h"
+#include "commands/CreateCommand.h"
 #include "commands/CreateJobCommand.h"
 #include "commands/MoveCommand.h"
 #include "commands/MoveItemToJobCommand.h"
@@ -15,6 +16,7 @@
 #include "geometry/PolygonSimplification.h"
 #include "items/LayoutItem.h"
 #include "items/LayoutItemOutline.h"
+#include "records/PrintShape.h"
 #include "scene/PrintJob.h"
 #include "scene/PrintViewScene.h"
 
@@ -159,8 +161,16 @@ bool SheetPacker::run()
         setup.bin = NestPart(positivelyOriented(outlineInJob(r.outline, binItem)), -1, 0.0);
         for (const QPolygonF& p : r.innerOutlines) {
             const QPolygonF scaled = scalePolygon(p, binItem->shape.scale.x(), binItem->shape.scale.y());
+            // A mirrored bin turns its inner outlines round; every record is
+            // counter-clockwise.
             setup.obstacles.append(NestPart(positivelyOriented(outlineInJob(scaled, binItem)), ++maxId, 0.0));
         }
+        // The packing area in green and what is kept free in red.
+        PrintShape marker;
+        marker.children.push_back(shapeFromPolygon(setup.bin.outline, QColor(0, 255, 0, 255)));
+        for (const NestPart& obstacle : setup.obstacles)
+            marker.children.push_back(shapeFromPolygon(obstacle.outline, QColor(255, 0, 0, 255)));
+        children.append(std::make_shared<CreateCommand>(scene, marker, false));
     }
 
     // A locked item lying in the first bin's job is kept clear of there.

@@ -56,7 +56,8 @@ TEST(HostDescribeCommand, ListsEveryPlugInThatCanBeDescribed)
 
 TEST(HostDescribeCommand, FaultyLibrariesAreOneLineEachAndTheOthersAreListed)
 {
-    const PluginFolder algorithms({"ThrowingPluginAlgorithm", "StandInAlgorithm", "ThrowingVersionAlgorithm"});
+    const PluginFolder algorithms(
+        {"ThrowingPluginAlgorithm", "StandInAlgorithm", "StandInDriver", "ThrowingVersionAlgorithm"});
     const PluginFolder drivers(
         {"NullCreateDriver", "ThrowingInfoDriver", "ForeignThrowDriver", "OtherVersionDriver", "StandInDriver"});
     const CommandRun run = describe({}, algorithms, drivers);
@@ -65,8 +66,10 @@ TEST(HostDescribeCommand, FaultyLibrariesAreOneLineEachAndTheOthersAreListed)
     EXPECT_NE(run.out.find("driver StandInDriver: device"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("driver OtherVersionDriver: device"), std::string::npos) << run.out;
     EXPECT_EQ(run.errors,
-              algorithms.file("ThrowingPluginAlgorithm") + ": tarvo_algorithm_get_plugin threw: no descriptor today\n"
-                  + algorithms.file("ThrowingVersionAlgorithm") + ": version threw: version is broken\n"
+              algorithms.file("StandInDriver")
+                  + ": registered no algorithm (no version or tarvo_algorithm_get_plugin export)\n"
+                  + algorithms.file("ThrowingPluginAlgorithm") + ": loading threw: no descriptor today\n"
+                  + algorithms.file("ThrowingVersionAlgorithm") + ": loading threw: version is broken\n"
                   + drivers.file("ForeignThrowDriver")
                   + ": lumbra_get_driver_info threw: an exception that is not a std::exception\n"
                   + drivers.file("NullCreateDriver") + ": driver NullCreateDriver has no create callback\n"

@@ -147,8 +147,8 @@ TEST(DesignFile, FilesThatCannotBeRead)
         std::string error;
     };
     const Case cases[] = {
-        {"a directory", folder.path(), "file: not a regular file"},
-        {"a missing file", folder.path() + "/missing.json", "file: not a regular file"},
+        {"a directory", folder.path(), "file: not a readable regular file"},
+        {"a missing file", folder.path() + "/missing.json", "file: not a readable regular file"},
         {"a faulty file", QString::fromStdString(bad),
          "shapes[0].id: expected -1 or a whole number from 0 to 2147483646"},
     };

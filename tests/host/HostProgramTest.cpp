@@ -3,6 +3,9 @@
 // signal.
 #include "HostTestPlugins.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -66,6 +69,7 @@ TEST(HostProgram, HelpAndUsage)
         {"describe with an extra argument", {"describe", "extra"}, 2, "",
          "unexpected argument extra\nusage: layouthost [describe]\n"},
         {"unknown command", {"print"}, 2, "", "usage: layouthost"},
+        {"help without a command", {"--help"}, 0, "usage: layouthost [describe]\n", ""},
     };
     for (const Case& c : cases) {
         const CommandRun run = runHost(c.arguments);
@@ -80,4 +84,30 @@ TEST(HostProgram, DescribesTheBuiltDriver)
     const CommandRun run = runHost({});
     EXPECT_NE(run.out.find("driver KorrinVexaDriver: device \"Korrin Vexa\", bed 610 x 520 mm\n"), std::string::npos)
         << run.out << run.errors;
+}
+
+// The design commands with the plug-ins built beside the program.
+TEST(HostProgram, PlacesTheSampleDesign)
+{
+    const CommandRun run = runHost({"place", LAYOUT_SAMPLES_DIR "/design.json", "--report", "-"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const QJsonArray jobs = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object().value("jobs").toArray();
+    ASSERT_EQ(jobs.size(), 1) << run.out;
+    EXPECT_EQ(jobs.at(0).toObject().value("items").toArray().size(), 7);
+}
+
+TEST(HostProgram, RunsThePackingPlugInOnTheSampleDesign)
+{
+    const CommandRun run = runHost({"run", "PackSheets", LAYOUT_SAMPLES_DIR "/design.json"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.out.find("bin: job 0, 5 parts, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("fits nowhere: none\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.errors.find("progress: 100%\n"), std::string::npos) << run.errors;
+}
+
+TEST(HostProgram, AnUnknownAlgorithmGetsTheLoadersText)
+{
+    const CommandRun run = runHost({"run", "Nope", LAYOUT_SAMPLES_DIR "/design.json"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("Could not load algorithm: Nope\n"), std::string::npos) << run.errors;
 }

@@ -168,6 +168,7 @@ TEST(JobFile, FilesThatAreNoJobFiles)
         {"a directory", directory, "it is a directory, not a job file"},
         {"a missing file", directory + "/missing.job", "cannot open it: No such file or directory"},
         {"an empty file", empty, "the job has no chunks (it needs a vector or raster chunk)"},
+        {"a device without end", "/dev/zero", "it is not a regular file (devices and pipes are not read)"},
     };
     for (const Case& c : cases) {
         try {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -94,6 +95,33 @@ TEST(LerpColorTest, StaysValidWhereRoundingOrTLeavesTheRange)
         EXPECT_TRUE(colour.isValid()) << t;
     }
     EXPECT_EQ(lerpColor(QColor::fromRgbF(0.3, 0.7, 0.1), Qt::white, 1.5f), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LerpColorTest, SixteenBitLerpMatchesQColors)
+{
+    std::mt19937 engine(21);
+    std::uniform_int_distribution<int> component(0, 65535);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    for (int k = 0; k < 20000; ++k) {
+        const TextureSampler::Color16 from{quint16(component(engine)), quint16(component(engine)),
+                                           quint16(component(engine))};
+        const TextureSampler::Color16 to{quint16(component(engine)), quint16(component(engine)),
+                                         quint16(component(engine))};
+        const float t = k % 10 == 0 ? float(k % 3) / 2.0f : share(engine);
+        QColor qFrom;
+        qFrom.setRgba64(QRgba64::fromRgba64(from.red, from.green, from.blue, 65535));
+        QColor qTo;
+        qTo.setRgba64(QRgba64::fromRgba64(to.red, to.green, to.blue, 65535));
+        const QRgba64 expected = lerpColor(qFrom, qTo, t).rgba64();
+        const TextureSampler::Color16 got = TextureSampler::lerp16(from, to, t);
+        ASSERT_EQ(got.red, expected.red()) << k;
+        ASSERT_EQ(got.green, expected.green()) << k;
+        ASSERT_EQ(got.blue, expected.blue()) << k;
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // A stand-in algorithm plug-in for the host's tests, built once per fault it
 // shows (HOST_TEST_ALGORITHM_FAULT): none, a record export that throws, or a
 // version export that throws. It describes one algorithm,
-// HOST_TEST_ALGORITHM_ID, which creates nothing.
+// HOST_TEST_ALGORITHM_ID, whose run reports 30 percent and then throws.
+#include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmPlugin.h"
+#include "algorithm/AlgorithmSignalBus.h"
 #include "platform/PluginExport.h"
 
 #include <stdexcept>
@@ -13,12 +15,26 @@
 
 namespace {
 
-Algorithm* createAlgorithm(PrintViewScene*, QList<AlgorithmParameter>)
+class ExplodingAlgorithm : public Algorithm {
+public:
+    using Algorithm::Algorithm;
+
+    bool run() override
+    {
+        emit bus->progressChanged(30);
+        throw std::runtime_error("the run ran out of cheese");
+    }
+};
+
+Algorithm* createAlgorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters)
 {
-    return nullptr;
+    return new ExplodingAlgorithm(scene, std::move(parameters));
 }
 
-void destroyAlgorithm(Algorithm*) {}
+void destroyAlgorithm(Algorithm* algorithm)
+{
+    delete algorithm;
+}
 
 } // namespace
 

@@ -16,6 +16,10 @@
 #include "platform/DynamicLibrary.h"
 #include "scene/PrintJob.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -139,9 +143,23 @@ TEST_F(SheetPackerRun, DescriptorAndDefaults)
     EXPECT_TRUE(order.convert(QMetaType::Int));
     EXPECT_EQ(order.toInt(), 0);
 
+    // A second description is equal; its default holder is one the library
+    // keeps, so nothing is left to leak.
     const AlgorithmPlugin again = getPlugin();
-    EXPECT_NE(again.descriptor.parameters[2].value.value<QObject*>(),
-              plugin.descriptor.parameters[2].value.value<QObject*>());
+    ASSERT_EQ(again.descriptor.parameters.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(again.descriptor.parameters[k].name, plugin.descriptor.parameters[k].name);
+        EXPECT_EQ(again.descriptor.parameters[k].description, plugin.descriptor.parameters[k].description);
+    }
+    QVariant againOrder = again.descriptor.parameters[2].value;
+    EXPECT_TRUE(againOrder.convert(QMetaType::Int));
+    EXPECT_EQ(againOrder.toInt(), 0);
+    // The holder reads as the enumeration through the registered converter.
+    QVariant smallest = QVariant(1);
+    EXPECT_TRUE(smallest.convert(QMetaType::type("NestingInitialSort*")));
+    QVariant smallestAsInt = smallest;
+    EXPECT_TRUE(smallestAsInt.convert(QMetaType::Int));
+    EXPECT_EQ(smallestAsInt.toInt(), 1);
 }
 
 TEST_F(SheetPackerRun, TwoSquaresInABed)
@@ -258,5 +276,118 @@ TEST_F(SheetPackerRun, RandomSetsNeverOverlap)
         EXPECT_TRUE(found.empty()) << "round " << round << ": " << (found.empty() ? "" : found.front());
         for (LayoutItem* item : items)
             item->setSelected(false);
+    }
+}
+
+TEST_F(SheetPackerRun, SquaresBesideAUWithAnExactSlot)
+{
+    QList<LayoutItem*> items{addItem(nfpshapes::uShape(30, 30, 10, 10, 10), QPointF(500, 500))};
+    for (int k = 0; k < 3; ++k)
+        items << addItem(nfpshapes::rectangle(10, 10), QPointF(600 + 20 * k, 500));
+    auto algorithm = packer({{"BedWidth", 60}, {"BedHeight", 40}});
+    DebugMessageCapture quiet;
+    algorithm->run();
+    algorithm->redo();
+    EXPECT_TRUE(problems(items, QSizeF(60, 40)).empty());
+    for (LayoutItem* item : items)
+        EXPECT_EQ(fixture.scene.jobIdOfItem(item), 0) << item->id;
+}
+
+namespace {
+
+// The outlines of a strip instance of the public nesting data, one per copy.
+std::vector<QPolygonF> stripInstance(const QString& name, double& stripHeight)
+{
+    QFile file(QStringLiteral(NESTING_DATA_DIR "/strip/") + name + ".json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    stripHeight = root.value("strip_height").toDouble();
+    std::vector<QPolygonF> outlines;
+    for (const QJsonValue& value : root.value("items").toArray()) {
+        const QJsonObject item = value.toObject();
+        QPolygonF ring;
+        for (const QJsonValue& point : item.value("shape").toObject().value("data").toArray())
+            ring << QPointF(point.toArray()[0].toDouble(), point.toArray()[1].toDouble());
+        ring.translate(-ring.boundingRect().topLeft());
+        for (int k = 0; k < item.value("demand").toInt(1); ++k)
+            outlines.push_back(ring);
+    }
+    return outlines;
+}
+
+} // namespace
+
+TEST_F(SheetPackerRun, NestingInstancesNeverOverlap)
+{
+    // Small strips scaled so each fills a few beds.
+    struct Row {
+        const char* name;
+        double scale;
+    };
+    for (const Row row : {Row{"shapes0", 4.0}, Row{"jakobs1", 2.0}}) {
+        double height = 0;
+        const std::vector<QPolygonF> outlines = stripInstance(row.name, height);
+        ASSERT_FALSE(outlines.empty()) << row.name << " not found in " << NESTING_DATA_DIR;
+        QList<LayoutItem*> items;
+        for (const QPolygonF& outline : outlines) {
+            QPolygonF scaled = outline;
+            for (QPointF& p : scaled)
+                p *= row.scale;
+            items << addItem(scaled, QPointF(2000, 0));
+        }
+        const QSizeF bed(2 * height * row.scale, height * row.scale);
+        auto algorithm = packer({{"BedWidth", float(bed.width())}, {"BedHeight", float(bed.height())}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        algorithm->redo();
+        int packed = 0;
+        for (LayoutItem* item : items)
+            packed += item->pos() != QPointF(2000, 0) ? 1 : 0;
+        EXPECT_EQ(packed, items.size()) << row.name;
+        const std::vector<std::string> found = problems(items, bed);
+        EXPECT_TRUE(found.empty()) << row.name << ": " << (found.empty() ? "" : found.front());
+        for (LayoutItem* item : items)
+            item->setSelected(false);
+    }
+}
+
+TEST_F(SheetPackerRun, OutlineBinWithMarkerAndKeptFreeRegion)
+{
+    // The same bin, plain and mirrored (scale -1 in x, which turns its
+    // outlines clockwise before they are oriented).
+    for (const double mirror : {1.0, -1.0}) {
+        SCOPED_TRACE(mirror < 0 ? "mirrored bin" : "plain bin");
+        LayoutItem* outer = fixture.makeItem(QRectF(0, 0, 60, 40));
+        LayoutItem* hole = fixture.makeItem(QRectF(20, 10, 20, 20));
+        LayoutItem* bin = fixture.makeGroup({outer, hole});
+        bin->shape.scale = QPointF(mirror, 1.0);
+        bin->applyShapeTransform();
+        fixture.scene.addItem(bin);
+        QList<LayoutItem*> parts;
+        for (int k = 0; k < 4; ++k)
+            parts << addItem(nfpshapes::rectangle(15, 15), QPointF(300 + 20 * k, 300));
+        auto algorithm = packer({{"BinId", bin->id}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        ASSERT_FALSE(algorithm->children.isEmpty());
+        EXPECT_EQ(countOf(*algorithm, "CreateCommand"), 1);
+        EXPECT_TRUE(QByteArray(typeid(*algorithm->children.first()).name()).contains("CreateCommand"));
+        EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
+        algorithm->redo();
+        const QPolygonF area = scalePolygon(QPolygonF({{0, 0}, {60, 0}, {60, 40}, {0, 40}}), mirror, 1.0);
+        const QPolygonF keptFree = scalePolygon(QPolygonF({{20, 10}, {40, 10}, {40, 30}, {20, 30}}), mirror, 1.0);
+        int inBin = 0;
+        for (int k = 0; k < parts.size(); ++k) {
+            if (fixture.scene.jobIdOfItem(parts[k]) != 0 || parts[k]->pos() == QPointF(300 + 20 * k, 300))
+                continue;
+            ++inBin;
+            EXPECT_LT(outsideArea(area, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+            EXPECT_LT(overlapArea(keptFree, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+        }
+        EXPECT_GE(inBin, 2);
+        algorithm->undo();
+        for (LayoutItem* part : parts)
+            part->setSelected(false);
     }
 }

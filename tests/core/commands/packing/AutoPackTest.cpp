@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,11 @@ protected:
         record = recordOf();
         *record = PackRecord();
     }
+
+    // The pool thread that ran the packing winds down after the test; left
+    // alone it may still be doing so when the program ends, and its thread
+    // object then counts as a leak.
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
 
     // Redoes the command and waits until the run's result has been applied.
     void redoAndFinish(CreateCommand& command)
@@ -233,6 +239,22 @@ TEST_F(AutoPack, ARunThatThrowsAppliesNothing)
     EXPECT_EQ(command.createdItems[0]->scene(), nullptr);
     command.redo();
     EXPECT_EQ(positions(command.createdItems), (QList<QPointF>{QPointF(100, 100), QPointF(300, 100)}));
+}
+
+// The run and its completion hold the algorithm themselves: a command that
+// goes while the run is under way leaves a result that is still applied.
+TEST_F(AutoPack, TheResultArrivesAfterTheCommandIsGone)
+{
+    QList<LayoutItem*> parts;
+    {
+        CreateCommand command(&f.scene, twoOverlappingAndOneApart(), true, true, packingDescriptor());
+        command.redo();
+        parts = command.createdItems;
+    }
+    ASSERT_TRUE(dialog()->isVisible());
+    ASSERT_TRUE(waitUntil([this] { return !dialog()->isVisible(); }));
+    EXPECT_EQ(record->runs, 1);
+    EXPECT_EQ(positions(parts), packedSlots(parts));
 }
 
 TEST_F(AutoPack, AnUndoneCommandFreesThePartsItHolds)

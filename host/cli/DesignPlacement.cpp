@@ -1,0 +1,120 @@
+// Placing a design and running algorithms in the host's scene.
+#include "DesignPlacement.h"
+
+#include "DesignFile.h"
+#include "PluginLibrary.h"
+#include "PrintableText.h"
+
+#include "algorithm/Algorithm.h"
+#include "algorithm/AlgorithmSignalBus.h"
+#include "commands/CreateCommand.h"
+#include "items/InformationMessage.h"
+#include "items/LayoutItem.h"
+#include "scene/PrintJob.h"
+#include "tasks/ProgressDialog.h"
+
+#include <QEventLoop>
+#include <QGraphicsRectItem>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace host {
+
+std::optional<std::vector<PrintShape>> loadDesign(const QString& path, std::ostream& errors)
+{
+    try {
+        return readDesignFile(path);
+    } catch (const DesignFileError& error) {
+        errors << printableExcerpt(path.toStdString()) << ": " << error.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+DesignPlacement::DesignPlacement(std::ostream& messages)
+{
+    setInformationMessageSink([&messages](QWidget*, const QString& title, const QString& text) {
+        messages << printableExcerpt(title.toStdString()) << ": " << printableText(text.toStdString()) << '\n';
+    });
+    QObject::connect(fixture.scene.progressDialog->progressBar, &QProgressBar::valueChanged, &fixture.window,
+                     [&messages](int percent) { messages << "progress: " << percent << "%\n"; });
+}
+
+DesignPlacement::~DesignPlacement()
+{
+    setInformationMessageSink(InformationMessageSink());
+}
+
+std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
+                                   const std::optional<AlgorithmDescriptor>& packing)
+{
+    for (const PrintShape& shape : shapes) {
+        auto command = packing ? std::make_shared<CreateCommand>(&fixture.scene, shape, true, true, *packing)
+                               : std::make_shared<CreateCommand>(&fixture.scene, shape, true);
+        commands.push_back(command);
+        fixture.commandProcessor.execute(command, true);
+        waitForRun();
+        const QString failure = fixture.scene.progressDialog->failure;
+        if (!failure.isEmpty())
+            return "shapes[" + std::to_string(commands.size() - 1)
+                + "]: the packing run failed: " + printableExcerpt(failure.toStdString());
+    }
+    return std::string();
+}
+
+QList<LayoutItem*> DesignPlacement::topLevelItems() const
+{
+    QList<LayoutItem*> items;
+    for (const auto& entry : fixture.scene.jobs) {
+        const QGraphicsRectItem* bed = entry.second->bedRect;
+        for (QGraphicsItem* child : bed ? bed->childItems() : QList<QGraphicsItem*>()) {
+            if (auto* item = qgraphicsitem_cast<LayoutItem*>(child))
+                items.append(item);
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
+    return items;
+}
+
+std::string DesignPlacement::run(const std::shared_ptr<Algorithm>& algorithm, const QString& title)
+{
+    ProgressDialog* dialog = fixture.scene.progressDialog;
+    const QMetaObject::Connection progress = QObject::connect(
+        algorithm->bus.get(), &AlgorithmSignalBus::progressChanged, dialog->progressBar, &QProgressBar::setValue);
+    // The run's failure is caught inside the task, so the dialog hands the
+    // completion a plain false and no exception crosses the event loop.
+    auto failure = std::make_shared<std::string>();
+    dialog->run(
+        title,
+        [algorithm, failure] {
+            try {
+                algorithm->run();
+                return true;
+            } catch (...) {
+                *failure = currentExceptionText();
+                return false;
+            }
+        },
+        [this, algorithm](bool ran) {
+            if (ran)
+                fixture.commandProcessor.execute(algorithm, true);
+        });
+    waitForRun();
+    QObject::disconnect(progress);
+    return *failure;
+}
+
+void DesignPlacement::waitForRun()
+{
+    ProgressDialog* dialog = fixture.scene.progressDialog;
+    if (!dialog->isVisible())
+        return;
+    // Queued, so the dialog's own completion (connected first) has run when
+    // the loop ends.
+    QEventLoop loop;
+    QObject::connect(&dialog->watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    loop.exec();
+}
+
+} // namespace host

@@ -1,0 +1,50 @@
+// The options that every layout command of the host shares: --report FILE
+// and --png DIR, and writing what they ask for.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <optional>
+#include <ostream>
+#include <streambuf>
+
+class PrintViewScene;
+
+namespace host {
+
+class LayoutOutputs {
+public:
+    // Adds --report and --png to `parser`.
+    explicit LayoutOutputs(QCommandLineParser& parser);
+
+    // True when the report goes to standard output ("--report -"): the
+    // command's other output then goes to the error stream, so that
+    // standard output holds the JSON alone.
+    bool reportToStandardOutput() const;
+
+    // Writes the report and the job images that the parsed command line asks
+    // for; a report for "-" goes to `out`. Returns false after one line on
+    // `errors` when one cannot be written.
+    bool write(PrintViewScene& scene, std::ostream& out, std::ostream& errors) const;
+
+private:
+    QCommandLineParser& parser;
+    QCommandLineOption report;
+    QCommandLineOption png;
+};
+
+// While it lives, what is written to std::cout (the algorithm loader's lines
+// among it) goes to std::cerr instead, when `divert` is set.
+class StandardOutputDiversion {
+public:
+    explicit StandardOutputDiversion(bool divert);
+    ~StandardOutputDiversion();
+    StandardOutputDiversion(const StandardOutputDiversion&) = delete;
+    StandardOutputDiversion& operator=(const StandardOutputDiversion&) = delete;
+
+private:
+    std::streambuf* saved = nullptr;
+};
+
+} // namespace host

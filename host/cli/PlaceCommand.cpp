@@ -1,0 +1,93 @@
+// Placing a design, packed on request, and writing the outputs.
+#include "PlaceCommand.h"
+
+#include "AlgorithmLibraries.h"
+#include "CommandLine.h"
+#include "DesignPlacement.h"
+#include "LayoutOutputs.h"
+#include "PackingSummary.h"
+
+#include "algorithm/Algorithm.h"
+#include "commands/CreateCommand.h"
+
+namespace host {
+namespace {
+
+const char* const kUsage = "layouthost place DESIGN [--pack] [--png DIR] [--report FILE]";
+const char* const kPackingId = "PackSheets";
+
+// The packing algorithm's descriptor, or none after the loader's text on
+// `errors`.
+std::optional<AlgorithmDescriptor> packingDescriptor(const std::string& algorithmFolder, std::ostream& errors)
+{
+    AlgorithmLoader loader{QStringList()};
+    loadAlgorithms(loader, algorithmFolder, errors);
+    const auto found = loader.plugins.find(QString::fromLatin1(kPackingId));
+    if (found == loader.plugins.end()) {
+        std::shared_ptr<Algorithm> none;
+        errors << loader.create(QString::fromLatin1(kPackingId), nullptr, {}, none).toStdString() << '\n';
+        return std::nullopt;
+    }
+    return found->second.descriptor;
+}
+
+// One summary per packing run; false when a shape's packing did not run.
+bool reportPacking(const DesignPlacement& placement, std::ostream& out, std::ostream& errors)
+{
+    bool allPacked = true;
+    for (std::size_t k = 0; k < placement.commands.size(); ++k) {
+        const CreateCommand& command = *placement.commands[k];
+        if (!command.algorithm) {
+            errors << "shapes[" << k << "]: the packing did not run\n";
+            allPacked = false;
+            continue;
+        }
+        out << "packed shapes[" << k << "]:\n";
+        printPackingSummary(out, placement.fixture.scene, command.createdItems, command.algorithm->children);
+    }
+    return allPacked;
+}
+
+} // namespace
+
+int runPlaceCommand(const QStringList& arguments, const std::string& algorithmFolder, std::ostream& out,
+                    std::ostream& errors)
+{
+    CommandLine commandLine(kUsage);
+    QCommandLineParser& parser = commandLine.parser;
+    const QCommandLineOption pack(QStringLiteral("pack"),
+                                  QStringLiteral("Pack each shape's items with PackSheets and its default parameters."));
+    parser.addOption(pack);
+    const LayoutOutputs outputs(parser);
+    parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));
+    if (const std::optional<int> exitCode = commandLine.parse(arguments, 1, out, errors))
+        return *exitCode;
+    if (parser.positionalArguments().isEmpty())
+        return commandLine.refuse("a design file is needed", errors);
+
+    std::ostream& info = outputs.reportToStandardOutput() ? errors : out;
+    std::optional<DesignPlacement> placement;
+    {
+        const StandardOutputDiversion diversion(outputs.reportToStandardOutput());
+        const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().front(), errors);
+        if (!shapes)
+            return 1;
+        std::optional<AlgorithmDescriptor> packing;
+        if (parser.isSet(pack)) {
+            packing = packingDescriptor(algorithmFolder, errors);
+            if (!packing)
+                return 1;
+        }
+        placement.emplace(errors);
+        const std::string failure = placement->place(*shapes, packing);
+        if (!failure.empty()) {
+            errors << failure << '\n';
+            return 1;
+        }
+        if (packing && !reportPacking(*placement, info, errors))
+            return 1;
+    }
+    return outputs.write(placement->fixture.scene, out, errors) ? 0 : 1;
+}
+
+} // namespace host

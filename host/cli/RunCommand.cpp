@@ -1,0 +1,120 @@
+// Placing a design, selecting items and running one algorithm on them.
+#include "RunCommand.h"
+
+#include "AlgorithmLibraries.h"
+#include "CommandLine.h"
+#include "DesignPlacement.h"
+#include "LayoutOutputs.h"
+#include "PackingSummary.h"
+#include "ParameterValues.h"
+#include "PrintableText.h"
+
+#include "algorithm/Algorithm.h"
+#include "items/LayoutItem.h"
+
+#include <QCoreApplication>
+
+namespace host {
+namespace {
+
+const char* const kUsage =
+    "layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR] [--report FILE]";
+
+// The top-level items named by `ids` ("ID,..."), or all of them without ids;
+// none after one line on `errors` for an id that is no top-level item.
+std::optional<QList<LayoutItem*>> itemsToSelect(const DesignPlacement& placement, const std::optional<QString>& ids,
+                                                std::ostream& errors)
+{
+    const QList<LayoutItem*> topLevel = placement.topLevelItems();
+    if (!ids)
+        return topLevel;
+    QList<LayoutItem*> chosen;
+    for (const QString& text : ids->split(QLatin1Char(','))) {
+        bool ok = false;
+        const int id = text.trimmed().toInt(&ok);
+        const auto found = std::find_if(topLevel.begin(), topLevel.end(),
+                                        [&](const LayoutItem* item) { return ok && item->id == id; });
+        if (found == topLevel.end()) {
+            errors << "--select " << printableExcerpt(ids->toStdString()) << ": "
+                   << printableExcerpt(text.toStdString()) << " is not the id of a top-level item\n";
+            return std::nullopt;
+        }
+        if (!chosen.contains(*found))
+            chosen.append(*found);
+    }
+    return chosen;
+}
+
+} // namespace
+
+int runRunCommand(const QStringList& arguments, const std::string& algorithmFolder, std::ostream& out,
+                  std::ostream& errors)
+{
+    CommandLine commandLine(kUsage);
+    QCommandLineParser& parser = commandLine.parser;
+    const QCommandLineOption select(QStringLiteral("select"),
+                                    QStringLiteral("Select the top-level items with these ids (default: all)."),
+                                    QStringLiteral("ID,..."));
+    const QCommandLineOption param(QStringLiteral("param"),
+                                   QStringLiteral("Set a parameter of the algorithm; may be given more than once."),
+                                   QStringLiteral("NAME=VALUE"));
+    parser.addOptions({select, param});
+    const LayoutOutputs outputs(parser);
+    parser.addPositionalArgument(QStringLiteral("ALGORITHM"), QStringLiteral("Id of the algorithm, e.g. PackSheets."));
+    parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));
+    if (const std::optional<int> exitCode = commandLine.parse(arguments, 2, out, errors))
+        return *exitCode;
+    if (parser.positionalArguments().size() < 2)
+        return commandLine.refuse("an algorithm id and a design file are needed", errors);
+    const QString id = parser.positionalArguments().at(0);
+
+    std::ostream& info = outputs.reportToStandardOutput() ? errors : out;
+    std::optional<DesignPlacement> placement;
+    {
+        const StandardOutputDiversion diversion(outputs.reportToStandardOutput());
+        const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().at(1), errors);
+        if (!shapes)
+            return 1;
+        AlgorithmLoader loader{QStringList()};
+        loadAlgorithms(loader, algorithmFolder, errors);
+        std::shared_ptr<Algorithm> algorithm;
+        const auto plugin = loader.plugins.find(id);
+        if (plugin == loader.plugins.end()) {
+            errors << printableExcerpt(loader.create(id, nullptr, {}, algorithm).toStdString()) << '\n';
+            return 1;
+        }
+        QList<AlgorithmParameter> parameters;
+        try {
+            parameters = parametersWith(plugin->second.descriptor, parser.values(param));
+        } catch (const ParameterError& error) {
+            errors << error.what() << '\n';
+            return 1;
+        }
+
+        placement.emplace(errors);
+        placement->place(*shapes, std::nullopt);
+        const std::optional<QList<LayoutItem*>> chosen =
+            itemsToSelect(*placement, parser.isSet(select) ? std::optional<QString>(parser.value(select)) : std::nullopt,
+                          errors);
+        if (!chosen)
+            return 1;
+        placement->fixture.scene.clearSelection();
+        placement->fixture.scene.selectItems(*chosen);
+
+        const QString created = loader.create(id, &placement->fixture.scene, parameters, algorithm);
+        if (!created.isEmpty()) {
+            errors << printableExcerpt(created.toStdString()) << '\n';
+            return 1;
+        }
+        const std::string failure = placement->run(algorithm, plugin->second.descriptor.title);
+        if (!failure.empty()) {
+            errors << "the run of " << printableExcerpt(id.toStdString()) << " failed: " << failure << '\n';
+            return 1;
+        }
+        if (id == QLatin1String("PackSheets"))
+            printPackingSummary(info, placement->fixture.scene, *chosen, algorithm->children);
+    }
+    return outputs.write(placement->fixture.scene, out, errors) ? 0 : 1;
+}
+
+} // namespace host

@@ -1,0 +1,84 @@
+// Running the host's layout commands in the test process and reading the
+// reports they write.
+#pragma once
+
+#include "HostTestPlugins.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace hosttest {
+
+inline QString sampleDesign()
+{
+    return QStringLiteral(LAYOUT_SAMPLES_DIR "/design.json");
+}
+
+using LayoutCommand = int (*)(const QStringList&, const std::string&, std::ostream&, std::ostream&);
+
+inline CommandRun runLayoutCommand(LayoutCommand command, const QStringList& arguments,
+                                   const std::string& algorithms = HOST_TEST_ALGORITHM_DIR)
+{
+    std::ostringstream out;
+    std::ostringstream errors;
+    const int exitCode = command(arguments, algorithms, out, errors);
+    return {exitCode, out.str(), errors.str()};
+}
+
+// One item entry of a report.
+struct ReportItem {
+    int jobId;
+    int parentId;
+    bool group;
+    QList<QList<QPointF>> outlines;
+};
+
+// The items of a report by id, and their ids in report order.
+struct ReportItems {
+    std::map<int, ReportItem> byId;
+    QList<int> order;
+};
+
+inline ReportItems reportItems(const QByteArray& json)
+{
+    ReportItems items;
+    for (const QJsonValue& job : QJsonDocument::fromJson(json).object().value("jobs").toArray()) {
+        const int jobId = job.toObject().value("id").toInt();
+        for (const QJsonValue& value : job.toObject().value("items").toArray()) {
+            const QJsonObject entry = value.toObject();
+            ReportItem item{jobId, entry.value("parentId").toInt(), entry.value("group").toBool(), {}};
+            for (const QJsonValue& polyline : entry.value("outlines").toArray()) {
+                QList<QPointF> points;
+                for (const QJsonValue& point : polyline.toArray())
+                    points.append(QPointF(point.toArray().at(0).toDouble(), point.toArray().at(1).toDouble()));
+                item.outlines.append(points);
+            }
+            const int id = entry.value("id").toInt();
+            items.byId[id] = item;
+            items.order.append(id);
+        }
+    }
+    return items;
+}
+
+// The smallest x and y over the item's outlines.
+inline QPointF minimumCorner(const ReportItem& item)
+{
+    QPointF corner(1e300, 1e300);
+    for (const QList<QPointF>& polyline : item.outlines) {
+        for (const QPointF& point : polyline)
+            corner = QPointF(std::min(corner.x(), point.x()), std::min(corner.y(), point.y()));
+    }
+    return corner;
+}
+
+} // namespace hosttest

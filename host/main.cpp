@@ -9,9 +9,12 @@
 //                           place a design file, packed on request
 //   layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR] [--report FILE]
 //                           place a design and run an algorithm on it
+//   layouthost raster DESIGN --item ID [--dpi N] [--png FILE]
+//                           rasterize one item of a design as the engraver would burn it
 #include "DescribeCommand.h"
 #include "PlaceCommand.h"
 #include "PluginDirectory.h"
+#include "RasterCommand.h"
 #include "RunCommand.h"
 #include "SendCommand.h"
 
@@ -39,6 +42,7 @@ int usage()
                  "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
                  "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
                  " [--report FILE]\n"
+                 "       layouthost raster DESIGN --item ID [--dpi N] [--png FILE]\n"
                  "       layouthost COMMAND --help\n";
     return 2;
 }
@@ -67,5 +71,7 @@ int main(int argc, char** argv)
         return host::runPlaceCommand(commandArguments, algorithms, std::cout, std::cerr);
     if (command == "run")
         return host::runRunCommand(commandArguments, algorithms, std::cout, std::cerr);
+    if (command == "raster")
+        return host::runRasterCommand(commandArguments, std::cout, std::cerr);
     return usage();
 }

@@ -16,6 +16,7 @@
 #include "PluginDirectory.h"
 #include "RasterCommand.h"
 #include "RunCommand.h"
+#include "SanitizerSuppressions.h"
 #include "SendCommand.h"
 
 #include <QApplication>
@@ -35,17 +36,13 @@ void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const Q
     qtHandler(type, context, message);
 }
 
-int usage()
-{
-    std::cerr << "usage: layouthost [describe]\n"
-                 "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n"
-                 "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
-                 "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
-                 " [--report FILE]\n"
-                 "       layouthost raster DESIGN --item ID [--dpi N] [--png FILE]\n"
-                 "       layouthost COMMAND --help\n";
-    return 2;
-}
+const char* const kUsage = "usage: layouthost [describe]\n"
+                          "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n"
+                          "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
+                          "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
+                          " [--report FILE]\n"
+                          "       layouthost raster DESIGN --item ID [--dpi N] [--png FILE]\n"
+                          "       layouthost COMMAND --help\n";
 
 } // namespace
 
@@ -73,5 +70,10 @@ int main(int argc, char** argv)
         return host::runRunCommand(commandArguments, algorithms, std::cout, std::cerr);
     if (command == "raster")
         return host::runRasterCommand(commandArguments, std::cout, std::cerr);
-    return usage();
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
 }

@@ -143,9 +143,23 @@ TEST_F(SheetPackerRun, DescriptorAndDefaults)
     EXPECT_TRUE(order.convert(QMetaType::Int));
     EXPECT_EQ(order.toInt(), 0);
 
+    // A second description is equal; its default holder is one the library
+    // keeps, so nothing is left to leak.
     const AlgorithmPlugin again = getPlugin();
-    EXPECT_NE(again.descriptor.parameters[2].value.value<QObject*>(),
-              plugin.descriptor.parameters[2].value.value<QObject*>());
+    ASSERT_EQ(again.descriptor.parameters.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(again.descriptor.parameters[k].name, plugin.descriptor.parameters[k].name);
+        EXPECT_EQ(again.descriptor.parameters[k].description, plugin.descriptor.parameters[k].description);
+    }
+    QVariant againOrder = again.descriptor.parameters[2].value;
+    EXPECT_TRUE(againOrder.convert(QMetaType::Int));
+    EXPECT_EQ(againOrder.toInt(), 0);
+    // The holder reads as the enumeration through the registered converter.
+    QVariant smallest = QVariant(1);
+    EXPECT_TRUE(smallest.convert(QMetaType::type("NestingInitialSort*")));
+    QVariant smallestAsInt = smallest;
+    EXPECT_TRUE(smallestAsInt.convert(QMetaType::Int));
+    EXPECT_EQ(smallestAsInt.toInt(), 1);
 }
 
 TEST_F(SheetPackerRun, TwoSquaresInABed)
@@ -340,31 +354,40 @@ TEST_F(SheetPackerRun, NestingInstancesNeverOverlap)
 
 TEST_F(SheetPackerRun, OutlineBinWithMarkerAndKeptFreeRegion)
 {
-    LayoutItem* outer = fixture.makeItem(QRectF(0, 0, 60, 40));
-    LayoutItem* hole = fixture.makeItem(QRectF(20, 10, 20, 20));
-    LayoutItem* bin = fixture.makeGroup({outer, hole});
-    fixture.scene.addItem(bin);
-    QList<LayoutItem*> parts;
-    for (int k = 0; k < 4; ++k)
-        parts << addItem(nfpshapes::rectangle(15, 15), QPointF(300 + 20 * k, 300));
-    auto algorithm = packer({{"BinId", bin->id}});
-    DebugMessageCapture quiet;
-    algorithm->run();
-    ASSERT_FALSE(algorithm->children.isEmpty());
-    EXPECT_EQ(countOf(*algorithm, "CreateCommand"), 1);
-    EXPECT_TRUE(QByteArray(typeid(*algorithm->children.first()).name()).contains("CreateCommand"));
-    EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
-    algorithm->redo();
-    const QPolygonF area({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
-    const QPolygonF keptFree({{20, 10}, {40, 10}, {40, 30}, {20, 30}});
-    int inBin = 0;
-    for (LayoutItem* part : parts) {
-        if (fixture.scene.jobIdOfItem(part) != 0 || part->pos() == QPointF(300 + 20 * parts.indexOf(part), 300))
-            continue;
-        ++inBin;
-        EXPECT_LT(outsideArea(area, outlineInJob(part), QPointF(), 0.01), 1e-6);
-        EXPECT_LT(overlapArea(keptFree, outlineInJob(part), QPointF(), 0.01), 1e-6);
+    // The same bin, plain and mirrored (scale -1 in x, which turns its
+    // outlines clockwise before they are oriented).
+    for (const double mirror : {1.0, -1.0}) {
+        SCOPED_TRACE(mirror < 0 ? "mirrored bin" : "plain bin");
+        LayoutItem* outer = fixture.makeItem(QRectF(0, 0, 60, 40));
+        LayoutItem* hole = fixture.makeItem(QRectF(20, 10, 20, 20));
+        LayoutItem* bin = fixture.makeGroup({outer, hole});
+        bin->shape.scale = QPointF(mirror, 1.0);
+        bin->applyShapeTransform();
+        fixture.scene.addItem(bin);
+        QList<LayoutItem*> parts;
+        for (int k = 0; k < 4; ++k)
+            parts << addItem(nfpshapes::rectangle(15, 15), QPointF(300 + 20 * k, 300));
+        auto algorithm = packer({{"BinId", bin->id}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        ASSERT_FALSE(algorithm->children.isEmpty());
+        EXPECT_EQ(countOf(*algorithm, "CreateCommand"), 1);
+        EXPECT_TRUE(QByteArray(typeid(*algorithm->children.first()).name()).contains("CreateCommand"));
+        EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
+        algorithm->redo();
+        const QPolygonF area = scalePolygon(QPolygonF({{0, 0}, {60, 0}, {60, 40}, {0, 40}}), mirror, 1.0);
+        const QPolygonF keptFree = scalePolygon(QPolygonF({{20, 10}, {40, 10}, {40, 30}, {20, 30}}), mirror, 1.0);
+        int inBin = 0;
+        for (int k = 0; k < parts.size(); ++k) {
+            if (fixture.scene.jobIdOfItem(parts[k]) != 0 || parts[k]->pos() == QPointF(300 + 20 * k, 300))
+                continue;
+            ++inBin;
+            EXPECT_LT(outsideArea(area, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+            EXPECT_LT(overlapArea(keptFree, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+        }
+        EXPECT_GE(inBin, 2);
+        algorithm->undo();
+        for (LayoutItem* part : parts)
+            part->setSelected(false);
     }
-    EXPECT_GE(inBin, 2);
-    EXPECT_TRUE(problems(parts, QSizeF(610, 520)).empty());
 }

@@ -241,6 +241,22 @@ TEST_F(AutoPack, ARunThatThrowsAppliesNothing)
     EXPECT_EQ(positions(command.createdItems), (QList<QPointF>{QPointF(100, 100), QPointF(300, 100)}));
 }
 
+// The run and its completion hold the algorithm themselves: a command that
+// goes while the run is under way leaves a result that is still applied.
+TEST_F(AutoPack, TheResultArrivesAfterTheCommandIsGone)
+{
+    QList<LayoutItem*> parts;
+    {
+        CreateCommand command(&f.scene, twoOverlappingAndOneApart(), true, true, packingDescriptor());
+        command.redo();
+        parts = command.createdItems;
+    }
+    ASSERT_TRUE(dialog()->isVisible());
+    ASSERT_TRUE(waitUntil([this] { return !dialog()->isVisible(); }));
+    EXPECT_EQ(record->runs, 1);
+    EXPECT_EQ(positions(parts), packedSlots(parts));
+}
+
 TEST_F(AutoPack, AnUndoneCommandFreesThePartsItHolds)
 {
     int freed = 0;

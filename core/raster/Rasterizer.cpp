@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using Lumbra::Job::RasterChunk;
@@ -61,6 +62,18 @@ QString sizeProblem(const DotRange& across, const DotRange& down)
         .arg(down.count, 0, 'f', 0)
         .arg(kMaxRasterChunkDots)
         .arg(kMaxRasterChunkSideDots);
+}
+
+// Dot positions are int32: an edge beyond that cannot be given to a driver.
+QString positionProblem(const DotRange& across, const DotRange& down)
+{
+    constexpr double kLastDot = double(std::numeric_limits<std::int32_t>::max());
+    if (across.first + across.count <= kLastDot && down.first + down.count <= kLastDot)
+        return QString();
+    return QStringLiteral("The raster at dot %1, %2 lies beyond the largest dot position %3; lower the resolution")
+        .arg(across.first, 0, 'f', 0)
+        .arg(down.first, 0, 'f', 0)
+        .arg(kLastDot, 0, 'f', 0);
 }
 
 QString itemProblem(const LayoutItem* item, float dpi)
@@ -221,7 +234,9 @@ std::unique_ptr<RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float ga
     const QRectF bed = item->jobArea->rect();
     const DotRange across = clippedRange(rect.left(), rect.width(), bed.left(), bed.right(), dotsPerMm);
     const DotRange down = clippedRange(rect.top(), rect.height(), bed.top(), bed.bottom(), dotsPerMm);
-    const QString tooLarge = sizeProblem(across, down);
+    QString tooLarge = sizeProblem(across, down);
+    if (tooLarge.isEmpty())
+        tooLarge = positionProblem(across, down);
     if (!tooLarge.isEmpty()) {
         report(tooLarge, error);
         return chunk;

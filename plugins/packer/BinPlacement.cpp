@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr double kAreaTolerance = 1e-8;
 constexpr double kCleanDistanceUnits = 1.415;
+constexpr double kMiterLimit = 2.0;
 
 void reportMissingNfp()
 {
@@ -109,11 +111,24 @@ ClipperLib::IntPoint toUnits(QPointF p)
     return ClipperLib::IntPoint(mmToClipperUnits(p.x()), mmToClipperUnits(p.y()));
 }
 
+ClipperLib::Paths translatedPaths(const ClipperLib::Paths& paths, ClipperLib::IntPoint by)
+{
+    ClipperLib::Paths moved = paths;
+    for (ClipperLib::Path& path : moved) {
+        for (ClipperLib::IntPoint& p : path) {
+            p.X += by.X;
+            p.Y += by.Y;
+        }
+    }
+    return moved;
+}
+
 // One bin being filled.
 class BinFill {
 public:
     BinFill(const QVector<NestPart>& obstacles, const NestPart& bin, const NfpCache& cache)
         : m_cache(cache), m_check(bin.outline, bin.isRectangle)
+        , m_binOutline(bin.isRectangle ? QPolygonF(bin.outline.boundingRect()) : bin.outline)
     {
         for (const NestPart& obstacle : obstacles) {
             m_records.push_back({obstacle.outline, QPointF(), obstacle.itemId, obstacle.rotation, true});
@@ -130,8 +145,10 @@ public:
             return std::nullopt;
         }
         std::vector<const QVector<QPolygonF>*> nfps;
+        std::vector<NfpKey> keys;
         for (const Record& placed : m_records) {
-            const auto found = m_cache.find({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
+            keys.push_back({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
+            const auto found = m_cache.find(keys.back());
             if (found == m_cache.end()) {
                 reportMissingNfp();
                 return std::nullopt;
@@ -147,7 +164,7 @@ public:
         const QPointF first = part.outline.first();
         std::vector<Candidate> candidates = m_records.empty()
             ? firstCandidates(binNfp->second, first)
-            : costedCandidates(part, binNfp->second, nfps);
+            : costedCandidates(part, binNfp->second, keys, nfps);
         for (const Candidate& candidate : candidates) {
             if (!candidate.onFitRegion && !isFree(candidate.shift + first))
                 continue;
@@ -183,24 +200,23 @@ private:
     }
 
     std::vector<Candidate> costedCandidates(const Record& part, const QVector<QPolygonF>& binNfp,
+                                            const std::vector<NfpKey>& keys,
                                             const std::vector<const QVector<QPolygonF>*>& nfps)
     {
-        m_binRegion.clear();
-        addRegion(m_binRegion, binNfp, QPointF());
+        m_binRegion = widenedRegion(binNfp, kExactFitSlackMm);
         m_regions.assign(nfps.size(), {});
         m_regionBounds.assign(nfps.size(), {});
         ClipperLib::Clipper clipper;
         clipper.AddPaths(m_binRegion, ClipperLib::ptSubject, true);
         for (size_t j = 0; j < nfps.size(); ++j) {
-            addRegion(m_regions[j], *nfps[j], m_records[j].position);
+            m_regions[j] = translatedPaths(shrunkNfp(keys[j], *nfps[j]), toUnits(m_records[j].position));
             m_regionBounds[j] = boundsOf(m_regions[j]);
             clipper.AddPaths(m_regions[j], ClipperLib::ptClip, true);
         }
         ClipperLib::Paths fit;
         clipper.Execute(ClipperLib::ctDifference, fit, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        if (m_binRegion.empty())
-            fit = freeStretches(binNfp);
 
+        const ExactCoordinates exact = exactCoordinates(part, binNfp, nfps);
         const QRectF placedBox = placedPartsBox();
         const QRectF partBox = part.outline.boundingRect();
         const QPointF first = part.outline.first();
@@ -209,20 +225,20 @@ private:
             const QPointF shift = vertex - first;
             candidates.push_back({shift, cost(placedBox, partBox.translated(shift)), onFitRegion});
         };
-        const bool stretches = m_binRegion.empty();
         for (const ClipperLib::Path& ring : fit) {
-            if (!stretches
-                && (ring.size() < 3 || std::fabs(ClipperLib::Area(ring)) < kAreaTolerance * clipperScale * clipperScale))
+            if (ring.size() < 3 || std::fabs(ClipperLib::Area(ring)) < kAreaTolerance * clipperScale * clipperScale)
                 continue;
-            for (const ClipperLib::IntPoint& p : ring)
-                offer(QPointF(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y)), true);
+            for (const ClipperLib::IntPoint& p : ring) {
+                const QPointF corner(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y));
+                const QPointF snapped = exact.snapped(corner);
+                offer(snapped, snapped == corner);
+            }
         }
-        // Touching positions the free region has no area around (an exact
-        // fit into a slot or a gap) are vertices of the regions themselves.
+        // Touching positions are vertices of the regions themselves too.
         for (size_t j = 0; j < nfps.size(); ++j) {
             for (const QPolygonF& ring : *nfps[j]) {
                 for (const QPointF& vertex : ring)
-                    offer(vertex + m_records[j].position, false);
+                    offer(exact.snapped(vertex + m_records[j].position), false);
             }
         }
         std::stable_sort(candidates.begin(), candidates.end(),
@@ -230,28 +246,109 @@ private:
         return candidates;
     }
 
-    // A bin region without area (a part exactly as wide or as tall as the
-    // bin): the pieces of its outline that no record's region covers, as
-    // open paths whose ends are the candidates.
-    ClipperLib::Paths freeStretches(const QVector<QPolygonF>& binNfp) const
+    // Where a candidate is moved back to when it lies within a few slacks:
+    // a position at which a vertex of the part lies on the line of a vertex
+    // of the bin or of a record (an edge flush with an edge), else a vertex
+    // of an unwidened region (a region from Clipper's Minkowski sums was made
+    // with slack itself). An exact fit then sits exactly in place.
+    struct ExactCoordinates {
+        std::vector<double> regionXs, regionYs;   // positions of the first vertex
+        std::vector<double> outlineXs, outlineYs; // positions of any vertex
+        std::vector<double> offsetXs, offsetYs;   // each vertex of the part less its first
+
+        QPointF snapped(QPointF p) const
+        {
+            return QPointF(snap(regionXs, outlineXs, offsetXs, p.x()), snap(regionYs, outlineYs, offsetYs, p.y()));
+        }
+
+        static double snap(const std::vector<double>& region, const std::vector<double>& outline,
+                           const std::vector<double>& offsets, double v)
+        {
+            double best = v;
+            double distance = 4 * kExactFitSlackMm;
+            const auto consider = [&](const std::vector<double>& values, double offset) {
+                const auto it = std::lower_bound(values.begin(), values.end(), v + offset - distance);
+                for (auto k = it; k != values.end() && *k <= v + offset + distance; ++k) {
+                    if (std::fabs(*k - offset - v) < distance) {
+                        distance = std::fabs(*k - offset - v);
+                        best = *k - offset;
+                    }
+                }
+            };
+            for (double offset : offsets)
+                consider(outline, offset);
+            if (best == v)
+                consider(region, 0.0);
+            return best;
+        }
+    };
+
+    ExactCoordinates exactCoordinates(const Record& part, const QVector<QPolygonF>& binNfp,
+                                      const std::vector<const QVector<QPolygonF>*>& nfps) const
     {
-        ClipperLib::Clipper clipper;
-        for (const QPolygonF& ring : binNfp) {
+        ExactCoordinates exact;
+        const auto add = [](std::vector<double>& xs, std::vector<double>& ys, const QPolygonF& ring, QPointF shift) {
+            for (const QPointF& p : ring) {
+                xs.push_back(p.x() + shift.x());
+                ys.push_back(p.y() + shift.y());
+            }
+        };
+        for (const QPolygonF& ring : binNfp)
+            add(exact.regionXs, exact.regionYs, ring, QPointF());
+        for (size_t j = 0; j < nfps.size(); ++j) {
+            for (const QPolygonF& ring : *nfps[j])
+                add(exact.regionXs, exact.regionYs, ring, m_records[j].position);
+        }
+        add(exact.outlineXs, exact.outlineYs, m_binOutline, QPointF());
+        for (const Record& record : m_records)
+            add(exact.outlineXs, exact.outlineYs, record.outline, record.position);
+        const QPointF first = part.outline.first();
+        add(exact.offsetXs, exact.offsetYs, part.outline, -first);
+        for (std::vector<double>* values : {&exact.regionXs, &exact.regionYs, &exact.outlineXs, &exact.outlineYs,
+                                            &exact.offsetXs, &exact.offsetYs}) {
+            std::sort(values->begin(), values->end());
+            values->erase(std::unique(values->begin(), values->end()), values->end());
+        }
+        return exact;
+    }
+
+    // A record's region shrunk by the slack, at the record's own origin;
+    // kept per pair, as every later part of the bin meets it again.
+    const ClipperLib::Paths& shrunkNfp(const NfpKey& key, const QVector<QPolygonF>& nfp)
+    {
+        const auto found = m_shrunkNfps.find(key);
+        if (found != m_shrunkNfps.end())
+            return found->second;
+        ClipperLib::Paths region;
+        addRegion(region, nfp, QPointF());
+        ClipperLib::ClipperOffset offset(kMiterLimit);
+        offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths shrunk;
+        offset.Execute(shrunk, -kExactFitSlackMm * clipperScale);
+        return m_shrunkNfps.emplace(key, std::move(shrunk)).first->second;
+    }
+
+    // The bin's region grown by `byMm`. A ring without area (a part exactly
+    // as wide or as tall as the bin) becomes a thin strip round its segment.
+    static ClipperLib::Paths widenedRegion(const QVector<QPolygonF>& region, double byMm)
+    {
+        ClipperLib::ClipperOffset offset(kMiterLimit);
+        for (const QPolygonF& ring : region) {
             if (ring.isEmpty())
                 continue;
-            ClipperLib::Path line;
-            line.reserve(static_cast<size_t>(ring.size()) + 1);
-            polygonToIntPath(ring.cbegin(), ring.cend(), line);
-            line.push_back(line.front());
-            clipper.AddPath(line, ClipperLib::ptSubject, false);
+            ClipperLib::Path path;
+            path.reserve(static_cast<size_t>(ring.size()) + 1);
+            polygonToIntPath(ring.cbegin(), ring.cend(), path);
+            if (std::fabs(signedArea(ring)) >= kAreaTolerance) {
+                offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+                continue;
+            }
+            path.push_back(path.front());
+            offset.AddPath(path, ClipperLib::jtSquare, ClipperLib::etOpenSquare);
         }
-        for (const ClipperLib::Paths& region : m_regions)
-            clipper.AddPaths(region, ClipperLib::ptClip, true);
-        ClipperLib::PolyTree tree;
-        clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        ClipperLib::Paths open;
-        ClipperLib::OpenPathsFromPolyTree(tree, open);
-        return open;
+        ClipperLib::Paths widened;
+        offset.Execute(widened, byMm * clipperScale);
+        return widened;
     }
 
     // A position of the part's first vertex inside the bin's region and
@@ -259,9 +356,7 @@ private:
     bool isFree(QPointF position) const
     {
         const ClipperLib::IntPoint p = toUnits(position);
-        // A bin region without area cannot be tested by winding; the check
-        // of the chosen position covers the bin then.
-        if (!m_binRegion.empty() && !insideOrOn(p, m_binRegion))
+        if (!insideOrOn(p, m_binRegion))
             return false;
         for (size_t j = 0; j < m_regions.size(); ++j) {
             const ClipperLib::IntRect& b = m_regionBounds[j];
@@ -293,10 +388,12 @@ private:
 
     const NfpCache& m_cache;
     PlacementCheck m_check;
+    QPolygonF m_binOutline;
     std::vector<Record> m_records; // obstacles first, then the parts placed
     ClipperLib::Paths m_binRegion;
     std::vector<ClipperLib::Paths> m_regions;
     std::vector<ClipperLib::IntRect> m_regionBounds;
+    std::map<NfpKey, ClipperLib::Paths> m_shrunkNfps;
 };
 
 } // namespace

@@ -59,22 +59,38 @@ bool preparePaths(const QPolygonF& a, const QPolygonF& b, ClipperLib::Path& path
     return true;
 }
 
+// The path shrunk by `byMm` with mitred corners; every piece left, holes
+// never arise from one outline.
+ClipperLib::Paths shrunk(const ClipperLib::Path& path, double byMm)
+{
+    ClipperLib::ClipperOffset offset(2.0);
+    offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths pieces;
+    offset.Execute(pieces, -byMm * clipperScale);
+    return pieces;
+}
+
 } // namespace
 
-QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b)
+QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b, double slackMm)
 {
     ClipperLib::Path pathA;
     ClipperLib::Path pattern;
     if (!preparePaths(a, b, pathA, pattern))
         return {};
-    ClipperLib::Paths sweep;
-    ClipperLib::MinkowskiSum(pattern, pathA, sweep, true);
+    const ClipperLib::Paths shrunkA = slackMm > 0 ? shrunk(pathA, slackMm) : ClipperLib::Paths{pathA};
+    if (shrunkA.empty())
+        return {};
 
     // The sweep of a's outline leaves a's inside (and, when b is larger, the
     // positions at which b covers a) as holes; only pockets of a remain.
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(sweep, ClipperLib::ptSubject, true);
-    clipper.AddPath(pathA, ClipperLib::ptClip, true);
+    for (const ClipperLib::Path& piece : shrunkA) {
+        ClipperLib::Paths sweep;
+        ClipperLib::MinkowskiSum(pattern, piece, sweep, true);
+        clipper.AddPaths(sweep, ClipperLib::ptSubject, true);
+        clipper.AddPath(piece, ClipperLib::ptClip, true);
+    }
     clipper.AddPath(translated(pattern, pathA[0]), ClipperLib::ptClip, true);
     ClipperLib::Paths region;
     if (!clipper.Execute(ClipperLib::ctUnion, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero))

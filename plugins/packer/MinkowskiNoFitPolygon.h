@@ -12,7 +12,12 @@
 // covering a whole), holes kept. Empty when a or b has fewer than three
 // points or Clipper fails. Throws ClipperLib::clipperException for
 // coordinates Clipper cannot hold.
-QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b);
+//
+// With a positive `slackMm`, a is first shrunk by it: the union would close
+// a slot exactly as wide as b (the positions on it have no area), so the
+// region is then that of b overlapping a by more than the slack, and such a
+// slot stays open as a channel twice the slack wide.
+QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b, double slackMm = 0.0);
 
 // The region of positions of b's first vertex at which b lies inside a:
 // a minus (∂a ⊕ (b[0] − b)). Empty when b fits nowhere with room to spare

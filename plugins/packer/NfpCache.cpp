@@ -5,6 +5,7 @@
 #include "MinkowskiNoFitPolygon.h"
 #include "OrbitNoFitPolygon.h"
 #include "ParallelJobs.h"
+#include "PlacementCheck.h"
 #include "RectInnerFitPolygon.h"
 
 #include "geometry/PolygonBasics.h"
@@ -150,5 +151,5 @@ QVector<QPolygonF> computeNfp(const NfpTask& task)
     const QVector<QPolygonF> orbit = orbitNoFitPolygon(fixed, moving, task.key.inside);
     if (!orbit.isEmpty())
         return orientedLoop(orbit);
-    return task.key.inside ? minkowskiInnerNfp(a, b) : minkowskiOuterNfp(a, b);
+    return task.key.inside ? minkowskiInnerNfp(a, b) : minkowskiOuterNfp(a, b, kExactFitSlackMm);
 }

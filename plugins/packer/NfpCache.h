@@ -58,7 +58,8 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
 // One no-fit polygon: both outlines turned forward by their key rotations;
 // the bed rectangle gives its inner-fit rectangle; two strictly convex
 // outlines outside each other the edge merge; anything else the orbit, and
-// where the orbit refuses the pair, Clipper's Minkowski region. Rings come
+// where the orbit refuses the pair, Clipper's Minkowski region (for an outer
+// pair with kExactFitSlackMm of slack, so exact-fit slots stay open). Rings come
 // back with positive area, holes (only from Clipper) with negative area.
 // Empty when every method failed. Safe to call from many threads at once.
 QVector<QPolygonF> computeNfp(const NfpTask& task);

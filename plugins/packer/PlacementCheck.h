@@ -15,6 +15,12 @@
 
 // Margin of the check, in millimetres.
 constexpr double kPlacementMarginMm = 0.005;
+// How far the free regions of the placement are widened, in millimetres: a
+// part that fits exactly between neighbours or a wall has positions without
+// area, which Clipper's operations drop; widened by this they keep a thin
+// channel whose corners are candidates. Two Clipper units, far below the
+// check's margin.
+constexpr double kExactFitSlackMm = 0.00002;
 
 class PlacementCheck {
 public:

@@ -73,6 +73,31 @@ TEST(NfpFallback, OuterRegionMatchesClipper)
     EXPECT_NEAR(regionArea(region), minkowskiOuterArea(u, square), 1e-3);
 }
 
+TEST(NfpFallback, SlackKeepsAnExactSlotOpen)
+{
+    // The square's first vertex on the slot of the U, exactly as wide as the
+    // square: touching, so not inside the region, which the union alone
+    // would fill.
+    const QPolygonF u = uShape(30, 30, 10, 10, 10);
+    const QPolygonF square = rectangle(10, 10);
+    const auto inside = [](const QVector<QPolygonF>& region, QPointF p) {
+        int rings = 0;
+        for (const QPolygonF& ring : region)
+            rings += ring.containsPoint(p, Qt::OddEvenFill) ? 1 : 0;
+        return rings % 2 == 1;
+    };
+    const QVector<QPolygonF> closed = minkowskiOuterNfp(u, square);
+    const QVector<QPolygonF> open = minkowskiOuterNfp(u, square, 0.00002);
+    for (const QPointF p : {QPointF(10, 10.5), QPointF(10, 15), QPointF(10, 25)}) {
+        EXPECT_TRUE(inside(closed, p)) << p.y();
+        EXPECT_FALSE(inside(open, p)) << p.y();
+    }
+    // Beside the slot the region is the same but for the slack.
+    for (const QPointF p : {QPointF(9.9, 15), QPointF(10.1, 15), QPointF(0, 0)})
+        EXPECT_TRUE(inside(open, p)) << p.x();
+    EXPECT_NEAR(regionArea(open), regionArea(closed), 0.01);
+}
+
 TEST(NfpFallback, OuterRegionKeepsPocketsAsHoles)
 {
     // A 20 x 20 cavity behind an opening 2 wide: a 10 x 10 square fits in the

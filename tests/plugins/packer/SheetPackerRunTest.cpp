@@ -310,6 +310,41 @@ TEST_F(SheetPackerRun, SquaresBesideAUWithAnExactSlot)
     EXPECT_TRUE(problems(items, QSizeF(60, 40)).empty());
     for (LayoutItem* item : items)
         EXPECT_EQ(fixture.scene.jobIdOfItem(item), 0) << item->id;
+    // The slot holds two squares exactly, one above the other.
+    const QPolygonF slot = nfpshapes::rectangle(10, 20).translated(items[0]->pos() + QPointF(10, 10));
+    int inSlot = 0;
+    for (int k = 1; k < items.size(); ++k)
+        inSlot += outsideArea(slot, outlineInJob(items[k]), QPointF(), 0.0) < 1e-9 ? 1 : 0;
+    EXPECT_EQ(inSlot, 2);
+}
+
+TEST_F(SheetPackerRun, PartsFlushWithTheBedAndEachOther)
+{
+    struct Row {
+        const char* name;
+        std::vector<QSizeF> parts;
+    };
+    const Row rows[] = {
+        {"squares beside a part as tall as the bed", {{40, 40}, {20, 20}, {20, 20}}},
+        {"strips as wide as the bed", {{60, 10}, {60, 10}, {60, 10}, {60, 10}}},
+        {"columns as tall as the bed", {{20, 40}, {20, 40}, {20, 40}}},
+        {"a strip over a full-height column", {{45, 40}, {15, 25}, {15, 15}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<LayoutItem*> items;
+        for (const QSizeF& size : row.parts)
+            items << addItem(nfpshapes::rectangle(size.width(), size.height()), QPointF(500, 100 * items.size()));
+        auto algorithm = packer({{"BedWidth", 60}, {"BedHeight", 40}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        algorithm->redo();
+        EXPECT_TRUE(problems(items, QSizeF(60, 40)).empty());
+        for (LayoutItem* item : items)
+            EXPECT_EQ(fixture.scene.jobIdOfItem(item), 0) << item->id;
+        for (LayoutItem* item : items)
+            item->setSelected(false);
+    }
 }
 
 namespace {

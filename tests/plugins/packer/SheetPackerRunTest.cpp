@@ -143,9 +143,19 @@ TEST_F(SheetPackerRun, DescriptorAndDefaults)
     EXPECT_TRUE(order.convert(QMetaType::Int));
     EXPECT_EQ(order.toInt(), 0);
 
-    // A second description is equal; its default holder is one the library
-    // keeps, so nothing is left to leak.
+    // A second description is equal but holds a default of its own, which
+    // the library keeps (nothing leaks) and no conversion ever hands out.
     const AlgorithmPlugin again = getPlugin();
+    // The holder class lives inside the plug-in; compare the pointers held.
+    const auto heldPointer = [](const QVariant& value) { return *static_cast<void* const*>(value.constData()); };
+    const void* firstDefault = heldPointer(plugin.descriptor.parameters[2].value);
+    const void* secondDefault = heldPointer(again.descriptor.parameters[2].value);
+    QVariant converted = QVariant(0);
+    ASSERT_TRUE(converted.convert(QMetaType::type("NestingInitialSort*")));
+    ASSERT_NE(firstDefault, nullptr);
+    EXPECT_NE(firstDefault, secondDefault);
+    EXPECT_NE(heldPointer(converted), firstDefault);
+    EXPECT_NE(heldPointer(converted), secondDefault);
     ASSERT_EQ(again.descriptor.parameters.size(), 6);
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(again.descriptor.parameters[k].name, plugin.descriptor.parameters[k].name);
@@ -219,14 +229,23 @@ TEST_F(SheetPackerRun, SpillsToTheNextCell)
     }
 }
 
-TEST_F(SheetPackerRun, MissingBinItemRecordsNothing)
+TEST_F(SheetPackerRun, NothingToPackIntoRecordsNothing)
 {
     addItem(nfpshapes::rectangle(10, 10));
-    auto algorithm = packer({{"BinId", 12345}});
-    DebugMessageCapture capture;
-    EXPECT_TRUE(algorithm->run());
-    EXPECT_TRUE(algorithm->children.isEmpty());
-    EXPECT_EQ(capture.messages().size(), 1);
+    struct Row {
+        const char* name;
+        int binId;
+        int currentJobId;
+    };
+    for (const Row row : {Row{"BinId naming no item", 12345, 0}, Row{"no current job", -1, 777}}) {
+        fixture.scene.currentJobId = row.currentJobId;
+        auto algorithm = packer({{"BinId", row.binId}});
+        DebugMessageCapture capture;
+        EXPECT_TRUE(algorithm->run()) << row.name;
+        EXPECT_TRUE(algorithm->children.isEmpty()) << row.name;
+        EXPECT_EQ(capture.messages().size(), 1) << row.name;
+    }
+    fixture.scene.currentJobId = 0;
 }
 
 TEST_F(SheetPackerRun, LockedItemStaysAndIsAvoided)

@@ -13,6 +13,7 @@
 #include "PlaceCommand.h"
 #include "PluginDirectory.h"
 #include "RunCommand.h"
+#include "SanitizerSuppressions.h"
 #include "SendCommand.h"
 
 #include <QApplication>
@@ -32,16 +33,12 @@ void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const Q
     qtHandler(type, context, message);
 }
 
-int usage()
-{
-    std::cerr << "usage: layouthost [describe]\n"
-                 "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n"
-                 "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
-                 "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
-                 " [--report FILE]\n"
-                 "       layouthost COMMAND --help\n";
-    return 2;
-}
+const char* const kUsage = "usage: layouthost [describe]\n"
+                          "       layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n"
+                          "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
+                          "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
+                          " [--report FILE]\n"
+                          "       layouthost COMMAND --help\n";
 
 } // namespace
 
@@ -67,5 +64,10 @@ int main(int argc, char** argv)
         return host::runPlaceCommand(commandArguments, algorithms, std::cout, std::cerr);
     if (command == "run")
         return host::runRunCommand(commandArguments, algorithms, std::cout, std::cerr);
-    return usage();
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
 }

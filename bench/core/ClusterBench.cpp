@@ -28,8 +28,9 @@ constexpr int kLargeCount = 1000;
 constexpr int kVertices = 100;
 constexpr int kPerRow = 50;
 constexpr double kSquareGrowth = 25.0;
-// Away from the bed's edges: QPainterPath::intersects reports false overlaps
-// for outlines that reach within a fraction of a millimetre of y = 0.
+// Away from the bed's top edge: for stroked thin bands of many collinear
+// points that lie near y = 0, QPainterPath::intersects reports overlaps that
+// are not there.
 const QPointF kOriginMm(20.0, 20.0);
 
 QPolygonF circleMm(double radius)

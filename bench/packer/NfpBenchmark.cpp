@@ -1,5 +1,5 @@
 // Orbiting no-fit polygon against Clipper's Minkowski difference on the same
-// pairs (convex, star-shaped and orthogonal, 16 to 256 vertices each), with
+// pairs (convex 16 to 256 vertices, star-shaped and orthogonal 16 to 128), with
 // the linear-time edge merge of two convex outlines as the floor, timed side
 // by side in one run. Every timed result is checked: non-empty, and its area
 // that of Clipper's outer path. A table of the times, their ratio and the
@@ -197,8 +197,12 @@ void pairArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"family", "vertices"});
     for (int family : {Convex, Star, Orthogonal}) {
-        for (int vertices : {16, 32, 64, 128, 256})
-            benchmark->Args({family, vertices});
+        // Concave pairs trace far longer loops; at 256 vertices one orbit
+        // takes minutes.
+        for (int vertices : {16, 32, 64, 128, 256}) {
+            if (family == Convex || vertices <= 128)
+                benchmark->Args({family, vertices});
+        }
     }
     benchmark->Unit(benchmark::kMicrosecond);
 }

@@ -27,8 +27,7 @@ int boundedLevels(int levels)
     return std::clamp(levels, 1, 255);
 }
 
-// round(b / 255 x L) half away from zero, in single precision, clamped to
-// 0..L (a tie of the accumulated error at either end would give -1 or L + 1).
+// round(v / 255 x L) half away from zero, in single precision, within 0..L.
 int quantize(float value, int levels)
 {
     const float level = std::round(value / 255.0f * float(levels));
@@ -130,26 +129,35 @@ void errorDiffuseRows(RasterRows& rows, int levels)
         width = std::max(width, row.size());
     if (width == 0)
         return;
+    // The value q / L x 255 that each stored level stands for.
+    std::array<float, 256> levelValue{};
+    for (int q = 0; q <= levels; ++q)
+        levelValue[std::size_t(q)] = float(q) / float(levels) * 255.0f;
+    const float toLevels = float(levels) / 255.0f;
     DiffusionErrors errors(width);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        RasterRow& row = rows[r];
+        std::uint8_t* values = rows[r].data();
+        const std::size_t count = rows[r].size();
         float* here = errors.row(r);
         float* below = errors.row(r + 1);
         float* twoBelow = errors.row(r + 2);
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            const float b = float(row[c]) + here[c];
-            const int q = quantize(b, levels);
-            row[c] = std::uint8_t(q);
-            const float e = b - float(q) / float(levels) * 255.0f;
-            const float e1 = e * 1.0f / 42.0f;
-            const float e2 = e * 2.0f / 42.0f;
-            const float e4 = e * 4.0f / 42.0f;
-            const float e8 = e * 8.0f / 42.0f;
-            here[c + 1] += e8;
-            here[c + 2] += e4;
+        // The shares this row's own pixels pass to the next two pixels stay
+        // in registers: each pixel waits only for its left neighbour's error.
+        float toNext = 0.0f;
+        float toSecond = 0.0f;
+        for (std::size_t c = 0; c < count; ++c) {
+            const float b = float(values[c]) + here[c] + toNext;
+            // Half up: below zero it only ever gives 0, which the limit keeps.
+            const int q = std::clamp(int(b * toLevels + 0.5f), 0, levels);
+            values[c] = std::uint8_t(q);
+            const float e1 = (b - levelValue[std::size_t(q)]) * (1.0f / 42.0f);
+            const float e2 = e1 * 2.0f;
+            const float e4 = e1 * 4.0f;
+            toNext = toSecond + e1 * 8.0f;
+            toSecond = e4;
             below[c - 2] += e2;
             below[c - 1] += e4;
-            below[c] += e8;
+            below[c] += e1 * 8.0f;
             below[c + 1] += e4;
             below[c + 2] += e2;
             twoBelow[c - 2] += e1;

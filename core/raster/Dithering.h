@@ -29,11 +29,13 @@ void thresholdRows(RasterRows& rows, int levels);
 // pixel: 255 always gives L, 0 always 0.
 void orderedDitherRows(RasterRows& rows, int levels);
 
-// Stucki error diffusion, rows top to bottom, each left to right: the level
-// q = round((v + error) / 255 x L) is stored clamped to 0..L, and what it
-// misses of v + error goes to the twelve neighbours below and to the right
-// (weights 8 4 / 2 4 8 4 2 / 1 2 4 2 1 over 42; shares outside the raster are
-// dropped). The result does not depend on the thread count.
+// Stucki error diffusion, rows top to bottom, each left to right: with
+// b = v + error, the level q = (b / 255 x L) rounded half up is stored
+// limited to 0..L (b can leave 0..255, and a level outside 0..L would wrap in
+// its byte), and what q misses of b goes to the twelve neighbours below and
+// to the right (weights 8 4 / 2 4 8 4 2 / 1 2 4 2 1 over 42; shares outside
+// the raster are dropped). Runs on the calling thread alone; the result does
+// not depend on the thread count.
 void errorDiffuseRows(RasterRows& rows, int levels);
 
 // v' = trunc(min(1, R / 32768 / L + v / 255) x L), R drawn for every pixel

@@ -178,8 +178,6 @@ void KorrinVexaDriver::sendAndWait(std::string bytes, LpdStep step)
         throw boost::system::system_error(failure.code(),
                                           std::string("read (the answer to the ") + lpdStepName(step) + ")");
     }
-    if (reply.empty())
-        throw boost::system::system_error(boost::asio::error::eof, "read");
     const auto first = static_cast<unsigned char>(reply.front());
     if (first != 0)
         throw JobRefusedError(step, first);

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Edges closer than this in direction (sine of the angle between the unit
-// vectors) count as parallel.
+// Edges closer than this in direction (radians, or the sine of the angle
+// between unit vectors) count as parallel.
 constexpr double kParallelSine = 1e-9;
 // Relative difference below which two side lengths count as a tie.
 constexpr double kTieTolerance = 1e-9;
@@ -31,12 +31,6 @@ double angleOf(QPointF v)
 {
     const double angle = std::atan2(v.y(), v.x());
     return angle < 0 ? angle + kTwoPi : angle;
-}
-
-QPointF unit(QPointF v)
-{
-    const double length = std::hypot(v.x(), v.y());
-    return QPointF(v.x() / length, v.y() / length);
 }
 
 int firstLowest(const QPolygonF& ring)
@@ -69,19 +63,6 @@ int angleStart(const QPolygonF& ring)
             start = k;
     }
     return start;
-}
-
-bool anySameDirection(const QPolygonF& a, const QPolygonF& c)
-{
-    for (int i = 0; i < a.size(); ++i) {
-        const QPointF ua = unit(edge(a, i));
-        for (int j = 0; j < c.size(); ++j) {
-            const QPointF uc = unit(edge(c, j));
-            if (std::fabs(cross(ua, uc)) < kParallelSine && ua.x() * uc.x() + ua.y() * uc.y() > 0)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -130,8 +111,6 @@ std::optional<QPolygonF> convexOuterNfp(const QPolygonF& a, const QPolygonF& b)
     c.reserve(ringB.size());
     for (const QPointF& p : ringB)
         c << ringB[0] - p;
-    if (anySameDirection(ringA, c))
-        return std::nullopt;
 
     const int na = ringA.size();
     const int nc = c.size();
@@ -139,18 +118,37 @@ std::optional<QPolygonF> convexOuterNfp(const QPolygonF& a, const QPolygonF& b)
     const int startC = angleStart(c);
     // Counter-clockwise vertices of the sum, each the sum of one vertex of a
     // and one of c, so no rounding accumulates along the way.
+    std::vector<double> anglesA(na);
+    std::vector<double> anglesC(nc);
+    for (int k = 0; k < na; ++k)
+        anglesA[k] = angleOf(edge(ringA, (startA + k) % na));
+    for (int k = 0; k < nc; ++k)
+        anglesC[k] = angleOf(edge(c, (startC + k) % nc));
     std::vector<std::pair<int, int>> vertices;
     vertices.reserve(na + nc);
+    // The edge angles in merged order, each with the polygon it came from.
+    std::vector<std::pair<double, bool>> merged;
+    merged.reserve(na + nc);
     int i = 0;
     int j = 0;
     while (i < na || j < nc) {
         vertices.emplace_back((startA + i) % na, (startC + j) % nc);
-        const bool takeA = j >= nc
-            || (i < na && angleOf(edge(ringA, (startA + i) % na)) < angleOf(edge(c, (startC + j) % nc)));
+        const bool takeA = j >= nc || (i < na && anglesA[i] < anglesC[j]);
+        merged.emplace_back(takeA ? anglesA[i] : anglesC[j], takeA);
         if (takeA)
             ++i;
         else
             ++j;
+    }
+    // Edges of a and of b reversed pointing the same way lie next to each
+    // other in angle order (round the end, too).
+    for (size_t k = 0; k < merged.size(); ++k) {
+        const auto& [angle, fromA] = merged[k];
+        const auto& [nextAngle, nextFromA] = merged[(k + 1) % merged.size()];
+        double gap = std::fabs(nextAngle - angle);
+        gap = std::min(gap, kTwoPi - gap);
+        if (fromA != nextFromA && gap < kParallelSine)
+            return std::nullopt;
     }
 
     const int fromA = firstLowest(ringA);

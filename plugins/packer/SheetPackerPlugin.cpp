@@ -28,7 +28,7 @@ AlgorithmDescriptor describeAlgorithm()
         {"MinDist", "Minimum Distance between objects. (mm)", QVariant(0.0f)},
         {"RandomRotation", "Rotate Objects randomly.", QVariant(false)},
         {"InitialSortOrder", "Sort objects by.",
-         QVariant::fromValue(new NestingInitialSort(NestingInitialSort::LargestFirst))},
+         QVariant::fromValue(EnumHolderPool<NestingInitialSort>::descriptorDefault(NestingInitialSort::LargestFirst))},
         {"BedWidth", "Pack bounds width. (mm)", QVariant(-1)},
         {"BedHeight", "Pack bounds height. (mm)", QVariant(-1)},
         {"BinId", "Id of the item to nest things in. (-1 for whole bed)", QVariant(-1)},

@@ -69,6 +69,7 @@ TEST(HostProgram, HelpAndUsage)
         {"describe with an extra argument", {"describe", "extra"}, 2, "",
          "unexpected argument extra\nusage: layouthost [describe]\n"},
         {"unknown command", {"print"}, 2, "", "usage: layouthost"},
+        {"help without a command", {"--help"}, 0, "usage: layouthost [describe]\n", ""},
     };
     for (const Case& c : cases) {
         const CommandRun run = runHost(c.arguments);

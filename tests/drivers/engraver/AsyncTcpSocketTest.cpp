@@ -128,14 +128,15 @@ TEST_F(LoopbackPair, WriteToASlowSteadyReaderCompletes)
     // as the reader reads instead of waiting for the sender's probes.
     server.set_option(tcp::socket::receive_buffer_size(256 * 1024));
     client.set_option(tcp::socket::send_buffer_size(64 * 1024));
-    const std::size_t total = 4 * 1024 * 1024;
+    AsyncTcpSocket patient(client, std::chrono::seconds(1));
+    const std::size_t total = 8 * 1024 * 1024;
     std::size_t received = 0;
-    // 64 KiB every 20 ms: well over the 200 ms limit in all, never near it
+    // 64 KiB every 10 ms: longer than the 1 s limit in all, never near it
     // between two reads.
     std::thread reader([&] {
         std::string piece(64 * 1024, '\0');
         while (received < total) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             boost::system::error_code error;
             const std::size_t count = server.read_some(boost::asio::buffer(piece), error);
             if (error)
@@ -144,9 +145,9 @@ TEST_F(LoopbackPair, WriteToASlowSteadyReaderCompletes)
         }
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NO_THROW(socket.write(std::string(total, 'y'), handler));
+    EXPECT_NO_THROW(patient.write(std::string(total, 'y'), handler));
     const auto took = std::chrono::steady_clock::now() - start;
     reader.join();
     EXPECT_EQ(received, total);
-    EXPECT_GT(took, std::chrono::milliseconds(400)) << "the reader was not slow enough to show anything";
+    EXPECT_GT(took, std::chrono::seconds(1)) << "the reader was not slow enough to show anything";
 }

@@ -17,6 +17,8 @@
 #include "records/PrintShape.h"
 #include "tasks/ProgressDialog.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,4 +81,5 @@ TEST(AutoPackRun, CreatedItemsArePackedOnThePoolAndUndoneAsOne)
     command.redo();
     EXPECT_FALSE(f.scene.progressDialog->isVisible()) << "redo applies the result without a new run";
     EXPECT_EQ(positions(parts), packed);
+    QThreadPool::globalInstance()->waitForDone(5000);
 }

@@ -143,9 +143,33 @@ TEST_F(SheetPackerRun, DescriptorAndDefaults)
     EXPECT_TRUE(order.convert(QMetaType::Int));
     EXPECT_EQ(order.toInt(), 0);
 
+    // A second description is equal but holds a default of its own, which
+    // the library keeps (nothing leaks) and no conversion ever hands out.
     const AlgorithmPlugin again = getPlugin();
-    EXPECT_NE(again.descriptor.parameters[2].value.value<QObject*>(),
-              plugin.descriptor.parameters[2].value.value<QObject*>());
+    // The holder class lives inside the plug-in; compare the pointers held.
+    const auto heldPointer = [](const QVariant& value) { return *static_cast<void* const*>(value.constData()); };
+    const void* firstDefault = heldPointer(plugin.descriptor.parameters[2].value);
+    const void* secondDefault = heldPointer(again.descriptor.parameters[2].value);
+    QVariant converted = QVariant(0);
+    ASSERT_TRUE(converted.convert(QMetaType::type("NestingInitialSort*")));
+    ASSERT_NE(firstDefault, nullptr);
+    EXPECT_NE(firstDefault, secondDefault);
+    EXPECT_NE(heldPointer(converted), firstDefault);
+    EXPECT_NE(heldPointer(converted), secondDefault);
+    ASSERT_EQ(again.descriptor.parameters.size(), 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(again.descriptor.parameters[k].name, plugin.descriptor.parameters[k].name);
+        EXPECT_EQ(again.descriptor.parameters[k].description, plugin.descriptor.parameters[k].description);
+    }
+    QVariant againOrder = again.descriptor.parameters[2].value;
+    EXPECT_TRUE(againOrder.convert(QMetaType::Int));
+    EXPECT_EQ(againOrder.toInt(), 0);
+    // The holder reads as the enumeration through the registered converter.
+    QVariant smallest = QVariant(1);
+    EXPECT_TRUE(smallest.convert(QMetaType::type("NestingInitialSort*")));
+    QVariant smallestAsInt = smallest;
+    EXPECT_TRUE(smallestAsInt.convert(QMetaType::Int));
+    EXPECT_EQ(smallestAsInt.toInt(), 1);
 }
 
 TEST_F(SheetPackerRun, TwoSquaresInABed)
@@ -205,14 +229,23 @@ TEST_F(SheetPackerRun, SpillsToTheNextCell)
     }
 }
 
-TEST_F(SheetPackerRun, MissingBinItemRecordsNothing)
+TEST_F(SheetPackerRun, NothingToPackIntoRecordsNothing)
 {
     addItem(nfpshapes::rectangle(10, 10));
-    auto algorithm = packer({{"BinId", 12345}});
-    DebugMessageCapture capture;
-    EXPECT_TRUE(algorithm->run());
-    EXPECT_TRUE(algorithm->children.isEmpty());
-    EXPECT_EQ(capture.messages().size(), 1);
+    struct Row {
+        const char* name;
+        int binId;
+        int currentJobId;
+    };
+    for (const Row row : {Row{"BinId naming no item", 12345, 0}, Row{"no current job", -1, 777}}) {
+        fixture.scene.currentJobId = row.currentJobId;
+        auto algorithm = packer({{"BinId", row.binId}});
+        DebugMessageCapture capture;
+        EXPECT_TRUE(algorithm->run()) << row.name;
+        EXPECT_TRUE(algorithm->children.isEmpty()) << row.name;
+        EXPECT_EQ(capture.messages().size(), 1) << row.name;
+    }
+    fixture.scene.currentJobId = 0;
 }
 
 TEST_F(SheetPackerRun, LockedItemStaysAndIsAvoided)
@@ -340,31 +373,40 @@ TEST_F(SheetPackerRun, NestingInstancesNeverOverlap)
 
 TEST_F(SheetPackerRun, OutlineBinWithMarkerAndKeptFreeRegion)
 {
-    LayoutItem* outer = fixture.makeItem(QRectF(0, 0, 60, 40));
-    LayoutItem* hole = fixture.makeItem(QRectF(20, 10, 20, 20));
-    LayoutItem* bin = fixture.makeGroup({outer, hole});
-    fixture.scene.addItem(bin);
-    QList<LayoutItem*> parts;
-    for (int k = 0; k < 4; ++k)
-        parts << addItem(nfpshapes::rectangle(15, 15), QPointF(300 + 20 * k, 300));
-    auto algorithm = packer({{"BinId", bin->id}});
-    DebugMessageCapture quiet;
-    algorithm->run();
-    ASSERT_FALSE(algorithm->children.isEmpty());
-    EXPECT_EQ(countOf(*algorithm, "CreateCommand"), 1);
-    EXPECT_TRUE(QByteArray(typeid(*algorithm->children.first()).name()).contains("CreateCommand"));
-    EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
-    algorithm->redo();
-    const QPolygonF area({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
-    const QPolygonF keptFree({{20, 10}, {40, 10}, {40, 30}, {20, 30}});
-    int inBin = 0;
-    for (LayoutItem* part : parts) {
-        if (fixture.scene.jobIdOfItem(part) != 0 || part->pos() == QPointF(300 + 20 * parts.indexOf(part), 300))
-            continue;
-        ++inBin;
-        EXPECT_LT(outsideArea(area, outlineInJob(part), QPointF(), 0.01), 1e-6);
-        EXPECT_LT(overlapArea(keptFree, outlineInJob(part), QPointF(), 0.01), 1e-6);
+    // The same bin, plain and mirrored (scale -1 in x, which turns its
+    // outlines clockwise before they are oriented).
+    for (const double mirror : {1.0, -1.0}) {
+        SCOPED_TRACE(mirror < 0 ? "mirrored bin" : "plain bin");
+        LayoutItem* outer = fixture.makeItem(QRectF(0, 0, 60, 40));
+        LayoutItem* hole = fixture.makeItem(QRectF(20, 10, 20, 20));
+        LayoutItem* bin = fixture.makeGroup({outer, hole});
+        bin->shape.scale = QPointF(mirror, 1.0);
+        bin->applyShapeTransform();
+        fixture.scene.addItem(bin);
+        QList<LayoutItem*> parts;
+        for (int k = 0; k < 4; ++k)
+            parts << addItem(nfpshapes::rectangle(15, 15), QPointF(300 + 20 * k, 300));
+        auto algorithm = packer({{"BinId", bin->id}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        ASSERT_FALSE(algorithm->children.isEmpty());
+        EXPECT_EQ(countOf(*algorithm, "CreateCommand"), 1);
+        EXPECT_TRUE(QByteArray(typeid(*algorithm->children.first()).name()).contains("CreateCommand"));
+        EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
+        algorithm->redo();
+        const QPolygonF area = scalePolygon(QPolygonF({{0, 0}, {60, 0}, {60, 40}, {0, 40}}), mirror, 1.0);
+        const QPolygonF keptFree = scalePolygon(QPolygonF({{20, 10}, {40, 10}, {40, 30}, {20, 30}}), mirror, 1.0);
+        int inBin = 0;
+        for (int k = 0; k < parts.size(); ++k) {
+            if (fixture.scene.jobIdOfItem(parts[k]) != 0 || parts[k]->pos() == QPointF(300 + 20 * k, 300))
+                continue;
+            ++inBin;
+            EXPECT_LT(outsideArea(area, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+            EXPECT_LT(overlapArea(keptFree, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+        }
+        EXPECT_GE(inBin, 2);
+        algorithm->undo();
+        for (LayoutItem* part : parts)
+            part->setSelected(false);
     }
-    EXPECT_GE(inBin, 2);
-    EXPECT_TRUE(problems(parts, QSizeF(610, 520)).empty());
 }

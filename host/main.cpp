@@ -9,9 +9,12 @@
 //                           place a design file, packed on request
 //   layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR] [--report FILE]
 //                           place a design and run an algorithm on it
+//   layouthost raster DESIGN --item ID [--dpi N] [--png FILE]
+//                           rasterize one item of a design as the engraver would burn it
 #include "DescribeCommand.h"
 #include "PlaceCommand.h"
 #include "PluginDirectory.h"
+#include "RasterCommand.h"
 #include "RunCommand.h"
 #include "SanitizerSuppressions.h"
 #include "SendCommand.h"
@@ -38,6 +41,7 @@ const char* const kUsage = "usage: layouthost [describe]\n"
                           "       layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n"
                           "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
                           " [--report FILE]\n"
+                          "       layouthost raster DESIGN --item ID [--dpi N] [--png FILE]\n"
                           "       layouthost COMMAND --help\n";
 
 } // namespace
@@ -64,6 +68,8 @@ int main(int argc, char** argv)
         return host::runPlaceCommand(commandArguments, algorithms, std::cout, std::cerr);
     if (command == "run")
         return host::runRunCommand(commandArguments, algorithms, std::cout, std::cerr);
+    if (command == "raster")
+        return host::runRasterCommand(commandArguments, std::cout, std::cerr);
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
         return 0;

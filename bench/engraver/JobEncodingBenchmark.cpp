@@ -537,7 +537,9 @@ public:
             if (median)
                 medians.insert(name);
             Result& result = results[name];
-            result.milliseconds = run.GetAdjustedRealTime();
+            // CPU time: the code runs on one thread, and on a shared machine
+            // the time others take from it is not its own.
+            result.milliseconds = run.GetAdjustedCPUTime();
             for (const auto& [counterName, counter] : run.counters)
                 result.counters[counterName] = counter.value;
         }
@@ -563,7 +565,7 @@ public:
                 std::printf("mode %s blank rows (%.1f MB in): %.0f MB/s\n", mode, blank->counter("in_MB"),
                             blank->counter("MB"));
             if (file && ours) {
-                std::printf("mode %s data file: %.2f ms, encoding alone %.2f ms, file / encoding = %.2f (goal <= 1.5); "
+                std::printf("mode %s data file: %.2f ms CPU, encoding alone %.2f ms, file / encoding = %.2f (goal <= 1.5); "
                             "file %.0f bytes, peak heap %.0f bytes over the file (%.2f%%)\n",
                             mode, file->milliseconds, ours->milliseconds, file->milliseconds / ours->milliseconds,
                             file->counter("file_bytes"), file->counter("peak_over_file_bytes"),

@@ -11,6 +11,8 @@
 #include "raster/TextureSampler.h"
 #include "raster/TriangleRowScan.h"
 
+#include <omp.h>
+
 #include <QDebug>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using Lumbra::Job::RasterChunk;
@@ -59,6 +62,18 @@ QString sizeProblem(const DotRange& across, const DotRange& down)
         .arg(down.count, 0, 'f', 0)
         .arg(kMaxRasterChunkDots)
         .arg(kMaxRasterChunkSideDots);
+}
+
+// Dot positions are int32: an edge beyond that cannot be given to a driver.
+QString positionProblem(const DotRange& across, const DotRange& down)
+{
+    constexpr double kLastDot = double(std::numeric_limits<std::int32_t>::max());
+    if (across.first + across.count <= kLastDot && down.first + down.count <= kLastDot)
+        return QString();
+    return QStringLiteral("The raster at dot %1, %2 lies beyond the largest dot position %3; lower the resolution")
+        .arg(across.first, 0, 'f', 0)
+        .arg(down.first, 0, 'f', 0)
+        .arg(kLastDot, 0, 'f', 0);
 }
 
 QString itemProblem(const LayoutItem* item, float dpi)
@@ -133,21 +148,35 @@ private:
     std::optional<TextureSampler> alphaTexture;
 };
 
+// The dots of one row that thread `thread` of `threads` computes: the
+// contiguous block that a static schedule would give it.
+std::pair<int, int> dotBlock(int width, int thread, int threads)
+{
+    const int base = width / threads;
+    const int extra = width % threads;
+    const int from = thread * base + std::min(thread, extra);
+    return {from, from + base + (thread < extra ? 1 : 0)};
+}
+
+// Every thread walks the rows one after another over its own block of each
+// row's dots, keeping its own place among the triangles, so the rows need no
+// meeting of the threads between them.
 RasterRows sampleRows(const LayoutItem& item, float gamma, double dotsPerMm, const RasterChunk& chunk)
 {
-    TriangleRowScan scan(buildItemTriangles(&item), dotsPerMm);
+    const TriangleRowScan scan(buildItemTriangles(&item), dotsPerMm);
     const DotSampler sampler(item, gamma);
-    RowCoverage coverage;
-    RasterRow row(std::size_t(chunk.width), 0);
-    RasterRows rows;
-    rows.reserve(std::size_t(chunk.height));
-    const long width = chunk.width;
-    for (int r = 0; r < chunk.height; ++r) {
-        scan.scanRow(chunk.y + r, chunk.x, chunk.width, coverage);
-#pragma omp parallel for schedule(static) if (width >= TriangleRowScan::kParallelDots)
-        for (long k = 0; k < width; ++k)
-            row[std::size_t(k)] = sampler.value(coverage.inside[std::size_t(k)] != 0, coverage.uv[std::size_t(k)]);
-        rows.push_back(row);
+    RasterRows rows(std::size_t(chunk.height), RasterRow(std::size_t(chunk.width), 0));
+#pragma omp parallel if (chunk.width >= TriangleRowScan::kParallelDots)
+    {
+        const auto [from, to] = dotBlock(chunk.width, omp_get_thread_num(), omp_get_num_threads());
+        TriangleRowScan::Cursor cursor;
+        RowCoverage coverage;
+        for (int r = 0; r < chunk.height; ++r) {
+            scan.scanRow(cursor, chunk.y + r, chunk.x + from, to - from, coverage);
+            std::uint8_t* row = rows[std::size_t(r)].data() + from;
+            for (int k = 0; k < to - from; ++k)
+                row[k] = sampler.value(coverage.inside[std::size_t(k)] != 0, coverage.uv[std::size_t(k)]);
+        }
     }
     return rows;
 }
@@ -205,7 +234,9 @@ std::unique_ptr<RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float ga
     const QRectF bed = item->jobArea->rect();
     const DotRange across = clippedRange(rect.left(), rect.width(), bed.left(), bed.right(), dotsPerMm);
     const DotRange down = clippedRange(rect.top(), rect.height(), bed.top(), bed.bottom(), dotsPerMm);
-    const QString tooLarge = sizeProblem(across, down);
+    QString tooLarge = sizeProblem(across, down);
+    if (tooLarge.isEmpty())
+        tooLarge = positionProblem(across, down);
     if (!tooLarge.isEmpty()) {
         report(tooLarge, error);
         return chunk;

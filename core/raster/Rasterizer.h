@@ -38,8 +38,9 @@ constexpr std::int64_t kMaxRasterChunkSideDots = std::int64_t(1) << 20;
 // (or, without `error`, on Qt's warning stream) when there is no item, the
 // item is in no job or has no bitmap child, the resolution is not a positive
 // number, or the chunk would exceed kMaxRasterChunkDots or
-// kMaxRasterChunkSideDots. *error is emptied on success. An item wholly off
-// its bed gives an empty chunk without an error.
+// kMaxRasterChunkSideDots or reach past the int32 dot positions. *error is
+// emptied on success. An item wholly off its bed gives an empty chunk
+// without an error.
 //
 // Reads the item without locks: the item must not change while this runs.
 // Rows are computed one after another, the dots of each row over the OpenMP

@@ -1,8 +1,6 @@
 // Row-by-row coverage of dots by an item's triangles.
 #include "raster/TriangleRowScan.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -26,8 +24,7 @@ int highDot(double mm, double dotsPerMm)
 } // namespace
 
 TriangleRowScan::TriangleRowScan(const std::vector<Triangle>& triangles, double dotsPerMm)
-    : currentRow(INT_MIN)
-    , dotsPerMm(dotsPerMm)
+    : dotsPerMm(dotsPerMm)
 {
     frames.reserve(triangles.size());
     for (const Triangle& triangle : triangles) {
@@ -47,13 +44,15 @@ TriangleRowScan::TriangleRowScan(const std::vector<Triangle>& triangles, double 
                      [this](int p, int q) { return firstRow[std::size_t(p)] < firstRow[std::size_t(q)]; });
 }
 
-void TriangleRowScan::updateActive(int rowDot)
+void TriangleRowScan::updateActive(Cursor& cursor, int rowDot) const
 {
-    if (rowDot < currentRow) {
+    std::vector<int>& active = cursor.active;
+    std::size_t& nextToStart = cursor.nextToStart;
+    if (rowDot < cursor.currentRow) {
         active.clear();
         nextToStart = 0;
     }
-    currentRow = rowDot;
+    cursor.currentRow = rowDot;
     active.erase(std::remove_if(active.begin(), active.end(),
                                 [&](int t) { return lastRow[std::size_t(t)] < rowDot; }),
                  active.end());
@@ -67,11 +66,11 @@ void TriangleRowScan::updateActive(int rowDot)
     std::inplace_merge(active.begin(), active.begin() + std::ptrdiff_t(kept), active.end());
 }
 
-void TriangleRowScan::collectSpans(int rowDot, int firstDot, int lastDot)
+void TriangleRowScan::collectSpans(Cursor& cursor, int rowDot, int firstDot, int lastDot) const
 {
-    spans.clear();
+    cursor.spans.clear();
     const double yMm = double(rowDot) / dotsPerMm;
-    for (int t : active) {
+    for (int t : cursor.active) {
         double low = 0.0;
         double high = 0.0;
         if (!frames[std::size_t(t)].rowRangeMm(yMm, &low, &high))
@@ -79,18 +78,21 @@ void TriangleRowScan::collectSpans(int rowDot, int firstDot, int lastDot)
         const int from = std::max(lowDot(low, dotsPerMm), firstDot);
         const int to = std::min(highDot(high, dotsPerMm), lastDot);
         if (from <= to)
-            spans.push_back(Span{t, from, to});
+            cursor.spans.push_back(Cursor::Span{t, from, to});
     }
 }
 
-void TriangleRowScan::coverDots(double yMm, int firstDot, int from, int to, RowCoverage& coverage) const
+void TriangleRowScan::coverDots(const Cursor& cursor, double yMm, int firstDot, int dotCount,
+                                RowCoverage& coverage) const
 {
+    const int from = 0;
+    const int to = std::max(0, dotCount);
     for (int k = from; k < to; ++k) {
         coverage.inside[std::size_t(k)] = 0;
         coverage.uv[std::size_t(k)] = QPointF(0.0, 0.0);
         coverage.lastSubpath[std::size_t(k)] = -1;
     }
-    for (const Span& span : spans) {
+    for (const Cursor::Span& span : cursor.spans) {
         const int low = std::max(span.firstDot - firstDot, from);
         const int high = std::min(span.lastDot - firstDot + 1, to);
         if (low >= high)
@@ -112,24 +114,13 @@ void TriangleRowScan::coverDots(double yMm, int firstDot, int from, int to, RowC
     }
 }
 
-void TriangleRowScan::scanRow(int rowDot, int firstDot, int dotCount, RowCoverage& coverage)
+void TriangleRowScan::scanRow(Cursor& cursor, int rowDot, int firstDot, int dotCount, RowCoverage& coverage) const
 {
     const std::size_t count = std::size_t(std::max(0, dotCount));
     coverage.inside.resize(count);
     coverage.uv.resize(count);
     coverage.lastSubpath.resize(count);
-    updateActive(rowDot);
-    collectSpans(rowDot, firstDot, firstDot + dotCount - 1);
-    const double yMm = double(rowDot) / dotsPerMm;
-#pragma omp parallel if (dotCount >= kParallelDots)
-    {
-        const int threads = omp_get_num_threads();
-        const int thread = omp_get_thread_num();
-        // The static division of omp for: contiguous blocks in thread order.
-        const int base = dotCount / threads;
-        const int extra = dotCount % threads;
-        const int from = thread * base + std::min(thread, extra);
-        const int to = from + base + (thread < extra ? 1 : 0);
-        coverDots(yMm, firstDot, from, to, coverage);
-    }
+    updateActive(cursor, rowDot);
+    collectSpans(cursor, rowDot, firstDot, firstDot + dotCount - 1);
+    coverDots(cursor, double(rowDot) / dotsPerMm, firstDot, dotCount, coverage);
 }

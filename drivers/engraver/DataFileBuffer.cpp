@@ -6,6 +6,11 @@
 #include "DataFileBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace Lumbra::Drivers {
 namespace {
@@ -64,6 +69,18 @@ void DataFileBuffer::openBlock()
     blocks.emplace_back();
     blocks.back().reserve(nextBlockBytes);
     nextBlockBytes = std::min(nextBlockBytes * 2, kLargestBlockBytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A large file is written once into fresh memory, where taking it page
+    // by page costs about as much as packing it; huge pages, where the system
+    // grants them, cut that to one fault per 2 MiB. Only the aligned middle
+    // of a block is marked, so nothing outside it is touched.
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(blocks.back().data());
+    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (start + blocks.back().capacity()) / kHugePage * kHugePage;
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 } // namespace Lumbra::Drivers

@@ -111,12 +111,13 @@ void scaleLevels(const std::uint8_t* levels, std::size_t count, std::int32_t pow
             out[i] = table[levels[i]];
         return;
     }
-    // The table's own steps in single precision: the product is exact, the
-    // quotient rounds as it does there, and with power at most 100 the
-    // truncated value lies in 0 to 255. Written so that it vectorises.
-    const float power = static_cast<float>(powerPercent);
+    // In single precision p * b is exact, and a quotient by 100 lies at
+    // least 0.01 below the next integer, too far to round up to it at this
+    // size: the truncated quotient is the integer one, here a multiply and a
+    // shift that is exact for every product up to 100 * 255.
+    const auto power = static_cast<std::uint32_t>(powerPercent);
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(power * static_cast<float>(levels[i]) / 100.0f));
+        out[i] = static_cast<std::uint8_t>((levels[i] * power * 5243u) >> 19);
 }
 
 } // namespace Lumbra::Drivers

@@ -2,8 +2,8 @@
 #include "RegionCombiner.h"
 
 #include "CSGOperation.h"
-#include "RegionCombination.h"
 #include "CreateInJobCommand.h"
+#include "RegionCombination.h"
 #include "ShapeResult.h"
 #include "algorithm/AlgorithmSignalBus.h"
 #include "scene/PrintViewScene.h"

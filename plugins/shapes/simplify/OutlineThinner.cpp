@@ -1,8 +1,8 @@
 // The outline simplification run.
 #include "OutlineThinner.h"
 
-#include "OutlineSimplification.h"
 #include "CreateInJobCommand.h"
+#include "OutlineSimplification.h"
 #include "ShapeResult.h"
 #include "scene/PrintViewScene.h"
 

@@ -233,6 +233,18 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RasterRefusalTest,
                                                      "resolution"}),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+TEST_F(RasterizerTest, SmallItemFarOutInDotsIsRefused)
+{
+    // 600 mm at 1e9 dpi is dot 2.4e10, beyond the int32 positions, although
+    // the item is only a few dots wide.
+    LayoutItem* item = addRasterItem(fixture, rectPath(1e-7, 1e-7), QPointF(600.0, 500.0));
+    QString error;
+    const auto chunk = rasterizeItem(item, 1e9f, 1.0f, &error);
+    EXPECT_TRUE(error.contains(QLatin1String("largest dot position"))) << error.toStdString();
+    EXPECT_EQ(chunk->x, 0);
+    EXPECT_TRUE(chunk->rows.empty());
+}
+
 TEST_F(RasterizerTest, ItemInNoJobGivesAnEmptyChunk)
 {
     LayoutItem* item = addRasterItem(fixture, rectPath(2.0, 2.0), QPointF(1.0, 1.0));

@@ -83,13 +83,14 @@ TEST_P(TriangleRowScanTest, MatchesThePlainLoop)
     addSubpath(QPolygonF({{1, 15}, {4, 15}, {4, 18}, {1, 18}}), 3, triangles);
     addSubpath(QPolygonF({{1, 15}, {4, 15}, {4, 18}, {1, 18}}), 4, triangles);
 
-    TriangleRowScan scan(triangles, c.dotsPerMm);
+    const TriangleRowScan scan(triangles, c.dotsPerMm);
+    TriangleRowScan::Cursor cursor;
     RowCoverage coverage;
     const int firstDot = -3;
     const int dotCount = int(std::ceil(21.0 * c.dotsPerMm)) + 6;
     int insideDots = 0;
     for (int row = -3; row < dotCount - 3; ++row) {
-        scan.scanRow(row, firstDot, dotCount, coverage);
+        scan.scanRow(cursor, row, firstDot, dotCount, coverage);
         ASSERT_EQ(coverage.inside.size(), std::size_t(dotCount));
         for (int k = 0; k < dotCount; ++k) {
             const PlainDot expected =
@@ -115,16 +116,40 @@ TEST(TriangleRowScanTest, RowsInAnyOrderGiveTheSameCoverage)
     std::vector<Triangle> triangles;
     std::mt19937 random(9);
     addSubpath(wobblyRing({5.0, 5.0}, 4.0, 30, random), 0, triangles);
-    TriangleRowScan scan(triangles, 4.0);
+    const TriangleRowScan scan(triangles, 4.0);
+    TriangleRowScan::Cursor cursor;
     RowCoverage coverage;
     std::vector<std::vector<std::uint8_t>> forward;
     for (int row = 0; row <= 40; ++row) {
-        scan.scanRow(row, 0, 40, coverage);
+        scan.scanRow(cursor, row, 0, 40, coverage);
         forward.push_back(coverage.inside);
     }
     for (int row = 40; row >= 0; --row) {
-        scan.scanRow(row, 0, 40, coverage);
+        scan.scanRow(cursor, row, 0, 40, coverage);
         EXPECT_EQ(coverage.inside, forward[std::size_t(row)]) << "row " << row;
+    }
+}
+
+TEST(TriangleRowScanTest, BlocksOfARowGiveTheWholeRowsCoverage)
+{
+    std::vector<Triangle> triangles;
+    std::mt19937 random(12);
+    addSubpath(wobblyRing({5.0, 5.0}, 4.0, 30, random), 0, triangles);
+    addSubpath(wobblyRing({5.0, 5.0}, 2.0, 12, random), 1, triangles);
+    const TriangleRowScan scan(triangles, 6.0);
+    for (int row = 0; row <= 60; ++row) {
+        TriangleRowScan::Cursor whole;
+        RowCoverage all;
+        scan.scanRow(whole, row, 0, 60, all);
+        for (int from : {0, 7, 31, 59}) {
+            TriangleRowScan::Cursor part;
+            RowCoverage block;
+            scan.scanRow(part, row, from, 60 - from, block);
+            for (int k = from; k < 60; ++k) {
+                ASSERT_EQ(block.inside[std::size_t(k - from)], all.inside[std::size_t(k)]) << row << " " << k;
+                ASSERT_EQ(block.uv[std::size_t(k - from)], all.uv[std::size_t(k)]) << row << " " << k;
+            }
+        }
     }
 }
 

@@ -1,0 +1,97 @@
+// The host's raster command on the sample design: the chunk's place and size
+// in dots, the preview image, and the refusals.
+#include "RasterCommand.h"
+
+#include "LayoutCommandRun.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace hosttest;
+
+namespace {
+
+CommandRun raster(const QStringList& arguments)
+{
+    std::ostringstream out;
+    std::ostringstream errors;
+    const int exitCode = host::runRasterCommand(arguments, out, errors);
+    return {exitCode, out.str(), errors.str()};
+}
+
+TEST(RasterCommandTest, PrintsTheChunkAtTheEngraversResolution)
+{
+    const CommandRun run = raster({sampleDesign(), "--item", "20"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The item lies at (120, 70) mm and spans 48 x 36 mm.
+    EXPECT_NE(run.out.find("item 20: x 2835, y 1654, width 1134, height 850 dots at 600 dpi"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("rasterized in "), std::string::npos) << run.out;
+}
+
+TEST(RasterCommandTest, WritesTheDitheredChunkAsAnImage)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("item1.png");
+    const CommandRun run = raster({sampleDesign(), "--item", "1", "--dpi", "254", "--png", path});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.out.find("item 1: x 200, y 200, width 400, height 300 dots at 254 dpi, one bit per dot"),
+              std::string::npos)
+        << run.out;
+    const QImage image(path);
+    ASSERT_EQ(image.size(), QSize(400, 300));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255)) << "the outline's own corner is not burned";
+    EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0)) << "its top edge is";
+    EXPECT_EQ(image.pixel(200, 150), qRgb(0, 0, 0));
+}
+
+struct RefusalCase {
+    const char* name;
+    QStringList arguments; // after the design
+    int exitCode;
+    const char* words;
+};
+
+class RasterCommandRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RasterCommandRefusalTest, SaysWhy)
+{
+    const RefusalCase& c = GetParam();
+    const CommandRun run = raster(QStringList{sampleDesign()} + c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.errors.find(c.words), std::string::npos) << run.errors;
+    EXPECT_EQ(run.out.find("rasterized in"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RasterCommandRefusalTest,
+    testing::Values(RefusalCase{"no_item", {}, 2, "--item needs"},
+                    RefusalCase{"item_not_a_number", {"--item", "two"}, 2, "--item needs"},
+                    RefusalCase{"unknown_item", {"--item", "99"}, 1, "no item with id 99"},
+                    RefusalCase{"group", {"--item", "10"}, 1, "is a group; rasterize one of its items: 11 12"},
+                    RefusalCase{"zero_dpi", {"--item", "1", "--dpi", "0"}, 2, "--dpi needs"},
+                    RefusalCase{"dpi_not_a_number", {"--item", "1", "--dpi", "fine"}, 2, "--dpi needs"},
+                    RefusalCase{"dpi_beyond_the_limit", {"--item", "1", "--dpi", "1e7"}, 1, "limit"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(RasterCommandTest, UnwritableImageFailsAfterTheChunk)
+{
+    const CommandRun run = raster({sampleDesign(), "--item", "1", "--png", "/nonexistent/folder/x.png"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("could not write the image /nonexistent/folder/x.png"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.out.find("item 1: x "), std::string::npos) << run.out;
+}
+
+TEST(RasterCommandTest, RefusesAMissingDesign)
+{
+    const CommandRun run = raster({"/nonexistent/design.json", "--item", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.errors.empty());
+}
+
+} // namespace

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Lumbra::Drivers {
 namespace {
 
@@ -115,8 +119,24 @@ void scaleLevels(const std::uint8_t* levels, std::size_t count, std::int32_t pow
     // least 0.01 below the next integer, too far to round up to it at this
     // size: the truncated quotient is the integer one, here a multiply and a
     // shift that is exact for every product up to 100 * 255.
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen levels at a time: the products fit 16 bits, and the high half
+    // of a product with 5243 shifted by 3 more is the shift by 19.
+    const __m128i power16 = _mm_set1_epi16(static_cast<short>(powerPercent));
+    const __m128i magic = _mm_set1_epi16(5243);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i));
+        const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), power16);
+        const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), power16);
+        const __m128i lowQuotient = _mm_srli_epi16(_mm_mulhi_epu16(low, magic), 3);
+        const __m128i highQuotient = _mm_srli_epi16(_mm_mulhi_epu16(high, magic), 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
+    }
+#endif
     const auto power = static_cast<std::uint32_t>(powerPercent);
-    for (std::size_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
         out[i] = static_cast<std::uint8_t>((levels[i] * power * 5243u) >> 19);
 }
 

@@ -3,18 +3,64 @@
 
 #include "OffsetPolygon.h"
 
+#include "geometry/ClipperUnits.h"
 #include "geometry/PolygonBasics.h"
+#include "geometry/PolygonSimplification.h"
+
+#include <algorithm>
+
+namespace {
+
+// The pieces a closed outline covers under the non-zero rule, outer rings
+// only. An outline that crosses itself has lobes of both orientations, and
+// offsetting reads the clockwise ones as holes; split, every lobe counts.
+QVector<QPolygonF> coveredPieces(const QPolygonF& outlineMm)
+{
+    ClipperLib::Path path;
+    path.reserve(static_cast<size_t>(outlineMm.size()));
+    polygonToIntPath(outlineMm.cbegin(), outlineMm.cend(), path);
+    ClipperLib::Paths pieces;
+    ClipperLib::SimplifyPolygon(path, pieces, ClipperLib::pftNonZero);
+    QVector<QPolygonF> outer;
+    for (const ClipperLib::Path& piece : pieces) {
+        if (ClipperLib::Orientation(piece))
+            outer.append(intPathToPolygon(piece));
+    }
+    return outer;
+}
+
+// The convex hull of every point of `rings`, counter-clockwise.
+QPolygonF hullOfRings(const QVector<QPolygonF>& rings)
+{
+    QPolygonF points;
+    for (const QPolygonF& ring : rings)
+        points += ring;
+    QPolygonF hull;
+    for (int index : convexHull(points))
+        hull.append(points[index]);
+    if (signedArea(hull) < 0)
+        std::reverse(hull.begin(), hull.end());
+    return hull;
+}
+
+} // namespace
 
 QPolygonF grownPartOutline(const QPolygonF& outlineMm, double minDistMm)
 {
-    QPolygonF largest;
-    double largestArea = 0.0;
-    for (const QPolygonF& ring : offsetPolygon(outlineMm, minDistMm)) {
-        const double area = signedArea(ring);
-        if (ring.size() >= 3 && area > largestArea) {
-            largest = ring;
-            largestArea = area;
+    QVector<QPolygonF> pieces = coveredPieces(outlineMm);
+    if (pieces.size() <= 1)
+        pieces = {outlineMm};
+    QVector<QPolygonF> outerRings;
+    for (const QPolygonF& piece : pieces) {
+        for (const QPolygonF& ring : offsetPolygon(piece, minDistMm)) {
+            if (ring.size() >= 3 && signedArea(ring) > 0)
+                outerRings.append(ring);
         }
     }
-    return largest;
+    if (outerRings.size() <= 1)
+        return outerRings.isEmpty() ? QPolygonF() : outerRings.front();
+    // Several pieces (a self-crossing outline, separate members of a group):
+    // one ring must cover them all, or the pieces left out would be packed
+    // on top of other parts.
+    return hullOfRings(outerRings);
 }

@@ -26,8 +26,11 @@ struct NestPart {
 };
 
 // The outline grown by `minDistMm` (Clipper offsetting with mitred corners,
-// then cleaned) reduced to one ring: the path of largest positive area, so a
-// slot that growing closes (whose cavity Clipper may return first) keeps its
-// outer ring. An empty polygon when nothing of positive area is left: a
-// line, a zero-area outline, or a thin part that a negative distance erases.
+// then cleaned) reduced to one ring that covers all of it: the one ring of
+// positive area (a slot that growing closes, whose cavity Clipper may return
+// first, keeps its outer ring), or, when growing leaves several pieces of
+// positive area (a self-crossing outline, separate members of a group), the
+// convex hull of all of them. An empty polygon when nothing of positive area
+// is left: a line, a zero-area outline, or a thin part that a negative
+// distance erases.
 QPolygonF grownPartOutline(const QPolygonF& outlineMm, double minDistMm);

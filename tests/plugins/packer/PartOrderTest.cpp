@@ -27,6 +27,14 @@ TEST(GrownPartOutline, LargestRingOrNothing)
         // The U's slot (2 wide) closes when grown by 1.5: the outer ring
         // is taken, whatever Clipper lists first.
         {"slot closed by growing", uShape(30, 30, 14, 2, 10), 1.5, 33.0 * 33.0},
+        // An open zig-zag read as a closed outline crosses itself: two
+        // triangles, both covered by their hull (0,0) (40,0) (60,10) (20,10).
+        {"self-crossing zig-zag", QPolygonF({{0, 0}, {20, 10}, {40, 0}, {60, 10}}), 0.0, 400.0},
+        // Two separate squares (members of a group run together) are both
+        // covered: the hull of (0,0)-(10,10) and (20,0)-(30,10).
+        {"two separate squares", QPolygonF({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {20, 0}, {30, 0}, {30, 10},
+                                            {20, 10}, {20, 0}}),
+         0.0, 300.0},
     };
     for (const Row& row : rows) {
         const QPolygonF grown = grownPartOutline(row.outline, row.minDist);

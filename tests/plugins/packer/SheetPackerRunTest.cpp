@@ -187,6 +187,39 @@ TEST_F(SheetPackerRun, TwoSquaresInABed)
     EXPECT_EQ(b->pos(), QPointF(400, 300));
 }
 
+// An open zig-zag read as one closed outline crosses itself; both of its
+// lobes are packed, so every point of its path stays on the bed and off the
+// squares packed beside it.
+TEST_F(SheetPackerRun, SelfCrossingOutlineStaysOnTheBedAndClear)
+{
+    const QPolygonF zigzag({{0, 0}, {20, 10}, {40, 0}, {60, 10}});
+    LayoutItem* line = addItem(zigzag, QPointF(300, 300));
+    QList<LayoutItem*> squares;
+    for (int k = 0; k < 6; ++k)
+        squares << addItem(nfpshapes::rectangle(15, 15), QPointF(400, 40 * k));
+    auto algorithm = packer({{"BedWidth", 70}, {"BedHeight", 60}});
+    DebugMessageCapture quiet;
+    algorithm->run();
+    algorithm->redo();
+    ASSERT_EQ(fixture.scene.jobIdOfItem(line), 0);
+    QPolygonF pathInJob;
+    for (int k = 0; k + 1 < zigzag.size(); ++k) {
+        for (int step = 0; step <= 50; ++step)
+            pathInJob << line->mapToParent(zigzag[k] + (zigzag[k + 1] - zigzag[k]) * (step / 50.0));
+    }
+    for (const QPointF& point : pathInJob) {
+        EXPECT_TRUE(point.x() > -1e-6 && point.x() < 70 + 1e-6 && point.y() > -1e-6 && point.y() < 60 + 1e-6)
+            << point.x() << ", " << point.y();
+    }
+    for (LayoutItem* square : squares) {
+        if (fixture.scene.jobIdOfItem(square) != 0)
+            continue;
+        const QRectF inside = square->mapRectToParent(QRectF(0, 0, 15, 15)).adjusted(0.01, 0.01, -0.01, -0.01);
+        for (const QPointF& point : pathInJob)
+            EXPECT_FALSE(inside.contains(point)) << "square " << square->id << " holds " << point.x() << ", " << point.y();
+    }
+}
+
 TEST_F(SheetPackerRun, OversizePartStays)
 {
     LayoutItem* big = addItem(nfpshapes::rectangle(200, 10), QPointF(5, 5));

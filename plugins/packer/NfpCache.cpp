@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 
@@ -31,44 +32,68 @@ QVector<QPolygonF> orientedLoop(QVector<QPolygonF> loops)
     return loops;
 }
 
-// What makes two tasks compute the same polygon: the turned outlines, the
-// inside flag and whether the stationary record is the bed rectangle.
+// Records with the same turned outline, bit for bit, form one class; two
+// tasks whose records are of the same classes, with the same inside flag and
+// bin kind, compute the same polygon.
+struct OutlineBits {
+    QPolygonF turned;
+
+    bool operator==(const OutlineBits& other) const
+    {
+        return turned.size() == other.turned.size()
+            && std::memcmp(turned.constData(), other.turned.constData(), sizeof(QPointF) * turned.size()) == 0;
+    }
+};
+
+struct OutlineBitsHash {
+    std::size_t operator()(const OutlineBits& outline) const noexcept
+    {
+        return qHash(QByteArray::fromRawData(reinterpret_cast<const char*>(outline.turned.constData()),
+                                             static_cast<int>(sizeof(QPointF) * outline.turned.size())));
+    }
+};
+
+// The class of every record by item id and rotation, the keys' own terms;
+// each outline is turned and hashed once, not once per task.
+class OutlineClasses {
+public:
+    int of(const NestPart& record, double rotation)
+    {
+        const auto key = std::make_pair(record.itemId, rotation);
+        const auto known = m_byRecord.find(key);
+        if (known != m_byRecord.end())
+            return known->second;
+        const auto added = m_byOutline.emplace(OutlineBits{rotatePolygon(record.outline, -rotation)},
+                                               static_cast<int>(m_byOutline.size()));
+        m_byRecord.emplace(key, added.first->second);
+        return added.first->second;
+    }
+
+private:
+    std::map<std::pair<int, double>, int> m_byRecord;
+    std::unordered_map<OutlineBits, int, OutlineBitsHash> m_byOutline;
+};
+
 struct TaskShape {
-    QPolygonF a;
-    QPolygonF b;
+    int classA;
+    int classB;
     bool inside;
     bool rectangle;
 
     bool operator==(const TaskShape& other) const
     {
-        return inside == other.inside && rectangle == other.rectangle && sameBits(a, other.a)
-            && sameBits(b, other.b);
-    }
-    static bool sameBits(const QPolygonF& x, const QPolygonF& y)
-    {
-        return x.size() == y.size() && std::memcmp(x.constData(), y.constData(), sizeof(QPointF) * x.size()) == 0;
+        return std::tie(classA, classB, inside, rectangle)
+            == std::tie(other.classA, other.classB, other.inside, other.rectangle);
     }
 };
 
 struct TaskShapeHash {
     std::size_t operator()(const TaskShape& shape) const noexcept
     {
-        std::size_t seed = (shape.inside ? 1 : 0) + (shape.rectangle ? 2 : 0);
-        for (const QPolygonF* polygon : {&shape.a, &shape.b}) {
-            const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(polygon->constData()),
-                                                             static_cast<int>(sizeof(QPointF) * polygon->size()));
-            seed = seed * 1000003u ^ qHash(bytes);
-        }
-        return seed;
+        return (static_cast<std::size_t>(shape.classA) * 1000003u + static_cast<std::size_t>(shape.classB)) * 4u
+            + (shape.inside ? 1u : 0u) + (shape.rectangle ? 2u : 0u);
     }
 };
-
-TaskShape shapeOf(const NfpTask& task)
-{
-    return {rotatePolygon(task.stationary.outline, -task.key.rotationA),
-            rotatePolygon(task.orbiting.outline, -task.key.rotationB), task.key.inside,
-            task.stationary.isRectangle};
-}
 
 } // namespace
 
@@ -105,11 +130,15 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
     QVector<NfpTask> tasks = collectNfpTasks(records, bin, cache);
 
     // Identical pairs (copies of one part) are computed once.
+    OutlineClasses classes;
     std::unordered_map<TaskShape, int, TaskShapeHash> distinct;
     QVector<int> jobOfTask(tasks.size());
     QVector<int> firstTaskOfJob;
     for (int t = 0; t < tasks.size(); ++t) {
-        const auto [found, added] = distinct.emplace(shapeOf(tasks[t]), firstTaskOfJob.size());
+        const NfpTask& task = tasks[t];
+        const TaskShape shape{classes.of(task.stationary, task.key.rotationA), classes.of(task.orbiting, task.key.rotationB),
+                              task.key.inside, task.stationary.isRectangle};
+        const auto [found, added] = distinct.emplace(shape, firstTaskOfJob.size());
         if (added)
             firstTaskOfJob.append(t);
         jobOfTask[t] = found->second;

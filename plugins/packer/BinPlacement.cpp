@@ -226,7 +226,10 @@ private:
             candidates.push_back({shift, cost(placedBox, partBox.translated(shift)), onFitRegion});
         };
         for (const ClipperLib::Path& ring : fit) {
-            if (ring.size() < 3 || std::fabs(ClipperLib::Area(ring)) < kAreaTolerance * clipperScale * clipperScale)
+            // Pieces of the free region far smaller than the tolerance of
+            // the no-fit polygons are kept: such a sliver is where the slack
+            // opened an exact fit in a corner.
+            if (ring.size() < 3 || ClipperLib::Area(ring) == 0)
                 continue;
             for (const ClipperLib::IntPoint& p : ring) {
                 const QPointF corner(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y));

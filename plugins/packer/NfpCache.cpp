@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <tuple>
 #include <unordered_map>
 
@@ -111,6 +112,8 @@ bool operator==(const NfpKey& x, const NfpKey& y)
 QVector<NfpTask> collectNfpTasks(const QVector<NestPart>& records, const NestPart& bin, const NfpCache& cache)
 {
     QVector<NfpTask> tasks;
+    // Room for every pair up front: a task is not moved as the list grows.
+    tasks.reserve(records.size() + records.size() * (records.size() - 1) / 2);
     for (int i = 0; i < records.size(); ++i) {
         const NfpKey binKey{bin.itemId, records[i].itemId, true, 0.0, records[i].rotation};
         if (cache.find(binKey) == cache.end())
@@ -157,11 +160,18 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
     });
 
     for (int t = 0; t < tasks.size(); ++t) {
-        const size_t job = static_cast<size_t>(jobOfTask[t]);
-        tasks[t].result = results[job];
-        if (tasks[t].result.isEmpty())
+        if (results[static_cast<size_t>(jobOfTask[t])].isEmpty())
             qDebug() << "Error creating nfp: " << tasks[t].key.idA << "/" << tasks[t].key.idB;
-        cache[tasks[t].key] = tasks[t].result;
+    }
+    // Into the cache in key order, each beside the one before: the keys are
+    // missing ones, so every insertion is new.
+    QVector<int> byKey(tasks.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&tasks](int x, int y) { return tasks[x].key < tasks[y].key; });
+    auto hint = cache.end();
+    for (const int t : byKey) {
+        hint = cache.emplace_hint(hint, tasks[t].key, results[static_cast<size_t>(jobOfTask[t])]);
+        ++hint;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,14 @@ void writeJobImages(PrintViewScene& scene, const QString& folder)
 {
     if (!QDir().mkpath(folder))
         throw OutputError("cannot make the folder " + folder.toStdString());
+    // The images show the layout, not the selection's dashed frames; the
+    // selection is given back afterwards.
+    const QList<QGraphicsItem*> selected = scene.selectedItems();
+    scene.clearSelection();
+    const auto reselect = qScopeGuard([&selected] {
+        for (QGraphicsItem* item : selected)
+            item->setSelected(true);
+    });
     for (const PrintJob* job : jobsById(scene)) {
         const QString path = QDir(folder).filePath(QStringLiteral("job-%1.png").arg(job->id));
         QSaveFile file(path);

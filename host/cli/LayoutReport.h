@@ -48,7 +48,8 @@ void writeLayoutReport(const PrintViewScene& scene, std::ostream& out);
 // millimetre (at least one pixel each way), on white.
 QImage jobImage(PrintViewScene& scene, const PrintJob& job);
 
-// Writes job-<id>.png into `folder` (made when missing) for every job.
+// Writes job-<id>.png into `folder` (made when missing) for every job,
+// drawn without the selection's frames (the selection is kept).
 // Throws OutputError naming the file or folder that cannot be written.
 void writeJobImages(PrintViewScene& scene, const QString& folder);
 

@@ -154,6 +154,19 @@ TEST(LayoutReport, WritesTheReportAndOneImagePerJob)
     EXPECT_EQ(QJsonDocument::fromJson(written.readAll()), host::layoutReport(f.scene));
 }
 
+TEST(LayoutReport, ImagesLeaveOutTheSelectionFramesAndKeepTheSelection)
+{
+    SceneFixture f;
+    LayoutItem* item = f.makeItem(QRectF(100, 100, 200, 100), Qt::red, 3.0f);
+    f.scene.addItem(item);
+    QTemporaryDir folder;
+    host::writeJobImages(f.scene, folder.path() + "/plain");
+    item->setSelected(true);
+    host::writeJobImages(f.scene, folder.path() + "/selected");
+    EXPECT_TRUE(item->isSelected());
+    EXPECT_EQ(QImage(folder.path() + "/selected/job-0.png"), QImage(folder.path() + "/plain/job-0.png"));
+}
+
 TEST(LayoutReport, UnwritablePlacesAreReported)
 {
     SceneFixture f;

@@ -111,18 +111,6 @@ ClipperLib::IntPoint toUnits(QPointF p)
     return ClipperLib::IntPoint(mmToClipperUnits(p.x()), mmToClipperUnits(p.y()));
 }
 
-ClipperLib::Paths translatedPaths(const ClipperLib::Paths& paths, ClipperLib::IntPoint by)
-{
-    ClipperLib::Paths moved = paths;
-    for (ClipperLib::Path& path : moved) {
-        for (ClipperLib::IntPoint& p : path) {
-            p.X += by.X;
-            p.Y += by.Y;
-        }
-    }
-    return moved;
-}
-
 // One bin being filled.
 class BinFill {
 public:

@@ -24,17 +24,6 @@ ClipperLib::Paths offsetPaths(const ClipperLib::Path& path, double distanceMm)
     return result;
 }
 
-ClipperLib::Paths translated(const ClipperLib::Paths& paths, ClipperLib::IntPoint by)
-{
-    ClipperLib::Paths moved = paths;
-    for (ClipperLib::Path& path : moved) {
-        for (ClipperLib::IntPoint& p : path) {
-            p.X += by.X;
-            p.Y += by.Y;
-        }
-    }
-    return moved;
-}
 
 bool anyArea(const ClipperLib::Paths& paths)
 {
@@ -82,7 +71,7 @@ PlacementCheck::Part::Part(const QPolygonF& turnedOutline)
 bool PlacementCheck::accepts(const Part& part, QPointF shift) const
 {
     const ClipperLib::IntPoint by(mmToClipperUnits(shift.x()), mmToClipperUnits(shift.y()));
-    const ClipperLib::Paths moved = translated({part.whole}, by);
+    const ClipperLib::Paths moved = translatedPaths({part.whole}, by);
 
     ClipperLib::Clipper outside;
     outside.AddPaths(moved, ClipperLib::ptSubject, true);
@@ -103,9 +92,21 @@ bool PlacementCheck::accepts(const Part& part, QPointF shift) const
     }
     if (!anyNear)
         return true;
-    overlap.AddPaths(translated(part.shrunk, by), ClipperLib::ptSubject, true);
+    overlap.AddPaths(translatedPaths(part.shrunk, by), ClipperLib::ptSubject, true);
     ClipperLib::Paths common;
     if (!overlap.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return false;
     return !anyArea(common);
+}
+
+ClipperLib::Paths translatedPaths(const ClipperLib::Paths& paths, ClipperLib::IntPoint by)
+{
+    ClipperLib::Paths moved = paths;
+    for (ClipperLib::Path& path : moved) {
+        for (ClipperLib::IntPoint& p : path) {
+            p.X += by.X;
+            p.Y += by.Y;
+        }
+    }
+    return moved;
 }

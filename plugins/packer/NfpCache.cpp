@@ -13,9 +13,9 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <tuple>
 #include <unordered_map>
@@ -149,11 +149,14 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
 
     const int jobs = firstTaskOfJob.size();
     std::vector<QVector<QPolygonF>> results(static_cast<size_t>(jobs));
-    std::atomic<int> done{0};
+    int done = 0;
+    std::mutex progressMutex;
     const NfpFunction& nfp = compute ? compute : NfpFunction(computeNfp);
-    // Each worker writes only the result slot of the job it took.
+    // Each worker writes only the result slot of the job it took. Progress
+    // is counted and reported under one lock, so the values never go back.
     runParallelJobs(jobs, [&](int job) {
         results[static_cast<size_t>(job)] = nfp(tasks[firstTaskOfJob[job]]);
+        const std::lock_guard<std::mutex> lock(progressMutex);
         const int finished = ++done;
         if (progress)
             progress(5 + static_cast<int>(85.0f * (static_cast<float>(finished) / static_cast<float>(jobs))));

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <omp.h>
 
 #include <cstring>
@@ -78,6 +81,21 @@ TEST(NfpCache, SameCacheOnOneAndEightThreads)
     ASSERT_EQ(caches[0].size(), caches[1].size());
     for (const auto& [key, value] : caches[0])
         EXPECT_TRUE(sameBits(value, caches[1].at(key))) << key.idA << "/" << key.idB;
+}
+
+TEST(NfpCache, ProgressNeverGoesBackOnEightThreads)
+{
+    const QVector<NestPart> records = randomParts(14, 7);
+    const NestPart bin(uShape(200, 200, 60, 50, 40), -1, 0.0);
+    DebugMessageCapture quiet;
+    std::vector<int> reported;
+    omp_set_num_threads(8);
+    NfpCache cache;
+    fillNfpCache(records, bin, cache, [&reported](int value) { reported.push_back(value); });
+    omp_set_num_threads(omp_get_num_procs());
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), 90);
 }
 
 TEST(NfpCache, ForcedFailureBlocksThePairOnly)

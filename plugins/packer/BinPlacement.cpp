@@ -36,53 +36,53 @@ struct Record {
     bool obstacle;
 };
 
-ClipperLib::Path toCleanPath(const QPolygonF& polygon, QPointF shift = QPointF())
+ClipperLib::Path toCleanPath(const QPolygonF& polygon)
 {
     ClipperLib::Path path;
     path.reserve(static_cast<size_t>(polygon.size()));
-    const QPolygonF moved = polygon.translated(shift);
-    polygonToIntPath(moved.cbegin(), moved.cend(), path);
+    polygonToIntPath(polygon.cbegin(), polygon.cend(), path);
     ClipperLib::CleanPolygon(path, kCleanDistanceUnits);
     return path;
 }
 
 // A region of rings (positive) and holes (negative) as Clipper paths,
 // dropping rings without area.
-void addRegion(ClipperLib::Paths& paths, const QVector<QPolygonF>& region, QPointF shift)
+void addRegion(ClipperLib::Paths& paths, const QVector<QPolygonF>& region)
 {
     for (const QPolygonF& ring : region) {
         if (ring.size() < 3 || std::fabs(signedArea(ring)) < kAreaTolerance)
             continue;
-        paths.push_back(toCleanPath(ring, shift));
+        paths.push_back(toCleanPath(ring));
     }
 }
 
-// Whether p lies strictly inside one region (rings and holes with the
-// nonzero rule); on any of its outlines is not inside.
-bool strictlyInside(const ClipperLib::IntPoint& p, const ClipperLib::Paths& region)
+// The winding number of p in one region (rings and holes with the nonzero
+// rule), or nothing when p lies on one of its outlines.
+std::optional<int> windingAt(const ClipperLib::IntPoint& p, const ClipperLib::Paths& region)
 {
     int winding = 0;
     for (const ClipperLib::Path& ring : region) {
         const int location = ClipperLib::PointInPolygon(p, ring);
         if (location == -1)
-            return false;
+            return std::nullopt;
         if (location == 1)
             winding += ClipperLib::Orientation(ring) ? 1 : -1;
     }
-    return winding != 0;
+    return winding;
+}
+
+// Whether p lies strictly inside the region; on any of its outlines is not
+// inside.
+bool strictlyInside(const ClipperLib::IntPoint& p, const ClipperLib::Paths& region)
+{
+    const std::optional<int> winding = windingAt(p, region);
+    return winding && *winding != 0;
 }
 
 bool insideOrOn(const ClipperLib::IntPoint& p, const ClipperLib::Paths& region)
 {
-    int winding = 0;
-    for (const ClipperLib::Path& ring : region) {
-        const int location = ClipperLib::PointInPolygon(p, ring);
-        if (location == -1)
-            return true;
-        if (location == 1)
-            winding += ClipperLib::Orientation(ring) ? 1 : -1;
-    }
-    return winding != 0;
+    const std::optional<int> winding = windingAt(p, region);
+    return !winding || *winding != 0;
 }
 
 struct Candidate {
@@ -311,7 +311,7 @@ private:
         if (found != m_shrunkNfps.end())
             return found->second;
         ClipperLib::Paths region;
-        addRegion(region, nfp, QPointF());
+        addRegion(region, nfp);
         ClipperLib::ClipperOffset offset(kMiterLimit);
         offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
         ClipperLib::Paths shrunk;
@@ -361,14 +361,14 @@ private:
 
     QRectF placedPartsBox() const
     {
-        QVector<QPointF> points;
+        QPolygonF points;
         for (const Record& record : m_records) {
             if (record.obstacle)
                 continue;
             const QRectF box = record.outline.boundingRect().translated(record.position);
             points << box.topLeft() << box.bottomRight();
         }
-        return points.isEmpty() ? QRectF() : pointsBoundingRect(points);
+        return points.isEmpty() ? QRectF() : points.boundingRect();
     }
 
     static double cost(const QRectF& placedBox, const QRectF& partBox)
@@ -388,18 +388,6 @@ private:
 };
 
 } // namespace
-
-QRectF pointsBoundingRect(const QVector<QPointF>& points)
-{
-    const double largest = std::numeric_limits<double>::max();
-    QPointF low(largest, largest);
-    QPointF high(-largest, -largest);
-    for (const QPointF& p : points) {
-        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
-        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
-    }
-    return QRectF(low, high);
-}
 
 QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
                                         const NestPart& bin, const NfpCache& cache,

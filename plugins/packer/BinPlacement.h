@@ -35,6 +35,3 @@ QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QV
                                         const ProgressFunction& progress = {},
                                         const QVector<NestPart>& firstBinObstacles = {});
 
-// The rectangle from the smallest to the largest x and y of the points; the
-// minimum starts at the largest double and the maximum at its negative.
-QRectF pointsBoundingRect(const QVector<QPointF>& points);

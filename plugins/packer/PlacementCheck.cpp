@@ -24,7 +24,6 @@ ClipperLib::Paths offsetPaths(const ClipperLib::Path& path, double distanceMm)
     return result;
 }
 
-
 bool anyArea(const ClipperLib::Paths& paths)
 {
     for (const ClipperLib::Path& path : paths) {
@@ -32,11 +31,6 @@ bool anyArea(const ClipperLib::Paths& paths)
             return true;
     }
     return false;
-}
-
-QRectF boundsOf(const QPolygonF& polygon)
-{
-    return polygon.boundingRect();
 }
 
 } // namespace
@@ -53,18 +47,13 @@ PlacementCheck::PlacementCheck(const QPolygonF& binOutline, bool binIsRectangle)
 
 void PlacementCheck::addPlaced(const QPolygonF& placedOutline)
 {
-    m_placed.push_back({toPath(placedOutline), boundsOf(placedOutline)});
-}
-
-void PlacementCheck::clearPlaced()
-{
-    m_placed.clear();
+    m_placed.push_back({toPath(placedOutline), placedOutline.boundingRect()});
 }
 
 PlacementCheck::Part::Part(const QPolygonF& turnedOutline)
-    : shrunk(offsetPaths(toPath(turnedOutline), -kPlacementMarginMm))
-    , whole(toPath(turnedOutline))
-    , bounds(boundsOf(turnedOutline))
+    : whole(toPath(turnedOutline))
+    , shrunk(offsetPaths(whole, -kPlacementMarginMm))
+    , bounds(turnedOutline.boundingRect())
 {
 }
 

@@ -34,8 +34,6 @@ public:
     // Keeps a record that is in the bin, at its final place (outline already
     // turned and moved).
     void addPlaced(const QPolygonF& placedOutline);
-    // Forgets every record added (a new bin starts).
-    void clearPlaced();
 
     // The part's outline, turned but not moved, prepared once per part.
     class Part {
@@ -44,8 +42,8 @@ public:
 
     private:
         friend class PlacementCheck;
-        ClipperLib::Paths shrunk; // by the margin, at the origin
         ClipperLib::Path whole;   // unshrunk, at the origin
+        ClipperLib::Paths shrunk; // by the margin, at the origin
         QRectF bounds;
     };
 

@@ -14,8 +14,6 @@
 
 #include <omp.h>
 
-#include <cstring>
-
 using namespace nfpshapes;
 
 namespace {
@@ -31,18 +29,6 @@ QVector<NestPart> randomParts(int count, unsigned seed)
             parts.append(NestPart(outline, 100 + k, 90.0 * (k % 4))); // a copy: memoised
     }
     return parts;
-}
-
-bool sameBits(const QVector<QPolygonF>& x, const QVector<QPolygonF>& y)
-{
-    if (x.size() != y.size())
-        return false;
-    for (int k = 0; k < x.size(); ++k) {
-        if (x[k].size() != y[k].size()
-            || std::memcmp(x[k].constData(), y[k].constData(), sizeof(QPointF) * x[k].size()) != 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -80,7 +66,7 @@ TEST(NfpCache, SameCacheOnOneAndEightThreads)
     omp_set_num_threads(omp_get_num_procs());
     ASSERT_EQ(caches[0].size(), caches[1].size());
     for (const auto& [key, value] : caches[0])
-        EXPECT_TRUE(sameBits(value, caches[1].at(key))) << key.idA << "/" << key.idB;
+        EXPECT_TRUE(nfporacle::sameBits(value, caches[1].at(key))) << key.idA << "/" << key.idB;
 }
 
 TEST(NfpCache, ProgressNeverGoesBackOnEightThreads)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nfporacle {
 
@@ -163,6 +164,18 @@ double minkowskiOuterArea(const QPolygonF& a, const QPolygonF& b)
     for (const ClipperLib::Path& path : region)
         outer = std::max(outer, std::fabs(ClipperLib::Area(path)));
     return outer / (clipperScale * clipperScale);
+}
+
+bool sameBits(const QVector<QPolygonF>& x, const QVector<QPolygonF>& y)
+{
+    if (x.size() != y.size())
+        return false;
+    for (int k = 0; k < x.size(); ++k) {
+        if (x[k].size() != y[k].size()
+            || std::memcmp(x[k].constData(), y[k].constData(), sizeof(QPointF) * x[k].size()) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace nfporacle

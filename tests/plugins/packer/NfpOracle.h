@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QPolygonF>
+#include <QVector>
 
 #include <polyclipping/clipper.hpp>
 
@@ -33,5 +34,9 @@ QPolygonF convexHull(QPolygonF points);
 // difference: the region the first vertex of b must stay out of, with any
 // holes filled.
 double minkowskiOuterArea(const QPolygonF& a, const QPolygonF& b);
+
+// Whether the two lists hold the same rings with the same coordinates, bit
+// for bit.
+bool sameBits(const QVector<QPolygonF>& x, const QVector<QPolygonF>& y);
 
 } // namespace nfporacle

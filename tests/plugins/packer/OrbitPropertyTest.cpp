@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -188,18 +187,6 @@ std::vector<Pair> orthogonalPairs(int count, bool inside)
                          inside});
     }
     return pairs;
-}
-
-bool sameBits(const QVector<QPolygonF>& x, const QVector<QPolygonF>& y)
-{
-    if (x.size() != y.size())
-        return false;
-    for (int k = 0; k < x.size(); ++k) {
-        if (x[k].size() != y[k].size()
-            || std::memcmp(x[k].constData(), y[k].constData(), sizeof(QPointF) * x[k].size()) != 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace

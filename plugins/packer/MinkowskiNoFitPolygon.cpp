@@ -37,15 +37,6 @@ ClipperLib::Path translated(const ClipperLib::Path& path, ClipperLib::IntPoint b
     return moved;
 }
 
-QVector<QPolygonF> toPolygons(const ClipperLib::Paths& paths)
-{
-    QVector<QPolygonF> polygons;
-    polygons.reserve(static_cast<int>(paths.size()));
-    for (const ClipperLib::Path& path : paths)
-        polygons.append(intPathToPolygon(path));
-    return polygons;
-}
-
 // The inputs as clean Clipper paths, or false when either has no area left.
 bool preparePaths(const QPolygonF& a, const QPolygonF& b, ClipperLib::Path& pathA, ClipperLib::Path& pattern)
 {
@@ -95,7 +86,7 @@ QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b, dou
     ClipperLib::Paths region;
     if (!clipper.Execute(ClipperLib::ctUnion, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return {};
-    return toPolygons(region);
+    return pathsToPolygons(region).toVector();
 }
 
 QVector<QPolygonF> minkowskiInnerNfp(const QPolygonF& a, const QPolygonF& b)
@@ -113,5 +104,5 @@ QVector<QPolygonF> minkowskiInnerNfp(const QPolygonF& a, const QPolygonF& b)
     ClipperLib::Paths region;
     if (!clipper.Execute(ClipperLib::ctDifference, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return {};
-    return toPolygons(region);
+    return pathsToPolygons(region).toVector();
 }

@@ -2,13 +2,14 @@
 // descriptions.
 #include "scene/PrintViewScene.h"
 
-#include "records/ShapePositions.h"
 #include "items/ImageFitting.h"
 #include "items/ImageReference.h"
 #include "items/InformationMessage.h"
 #include "items/LayoutItem.h"
 #include "records/PrintShape.h"
+#include "records/ShapePositions.h"
 #include "scene/PrintJob.h"
+#include "scene/UserEditing.h"
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
@@ -16,18 +17,9 @@
 #include <QPen>
 #include <QPixmap>
 
-
 namespace {
 
 const QString kImportTitle = QStringLiteral("File Import");
-
-void setUserEditing(QGraphicsItem* item, bool on)
-{
-    item->setFlag(QGraphicsItem::ItemIsMovable, on);
-    item->setFlag(QGraphicsItem::ItemIsSelectable, on);
-    item->setFlag(QGraphicsItem::ItemIsFocusable, on);
-    item->setFlag(QGraphicsItem::ItemSendsGeometryChanges, on);
-}
 
 QPainterPath outlinePath(const std::vector<std::vector<QPointF>>& outlines)
 {

@@ -6,6 +6,7 @@
 #include "items/LayoutItem.h"
 #include "scene/ItemClustering.h"
 #include "scene/PrintJob.h"
+#include "scene/UserEditing.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -16,16 +17,6 @@ namespace {
 
 const QColor kGroupOutlineColor(120, 161, 123, 200);
 constexpr double kGroupOutlineWidth = 0.75;
-
-// The flags of an item the user moves and selects directly; members of a
-// group have them off.
-void setEditable(QGraphicsItem* item, bool on)
-{
-    item->setFlag(QGraphicsItem::ItemIsMovable, on);
-    item->setFlag(QGraphicsItem::ItemIsSelectable, on);
-    item->setFlag(QGraphicsItem::ItemIsFocusable, on);
-    item->setFlag(QGraphicsItem::ItemSendsGeometryChanges, on);
-}
 
 QPen groupPen()
 {
@@ -71,7 +62,7 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
         group->shape.scale = QPointF(1.0, 1.0);
         group->applyShapeTransform();
         group->setTransformOriginPoint(0.0, 0.0);
-        setEditable(group, true);
+        setUserEditing(group, true);
         group->settings = PrintSettings();
         group->commandProcessor = commandProcessor;
         group->editView = editView;
@@ -92,7 +83,7 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
     const double inverseY = 1.0 / group->shape.scale.y();
     for (LayoutItem* member : items) {
         member->recordUndo = false;
-        setEditable(member, false);
+        setUserEditing(member, false);
         const QPointF before = member->pos();
         member->setParentItem(group);
         member->shape.scale = QPointF(member->shape.scale.x() * inverseX, member->shape.scale.y() * inverseY);
@@ -127,7 +118,7 @@ QList<LayoutItem*> PrintViewScene::ungroup(LayoutItem* group)
         if (!member)
             continue;
         member->recordUndo = false;
-        setEditable(member, true);
+        setUserEditing(member, true);
         member->shape.scale = QPointF(member->shape.scale.x() * scaleX, member->shape.scale.y() * scaleY);
         member->applyShapeTransform();
         const QPointF inGroup = member->pos();

@@ -25,13 +25,7 @@ void AsyncWatcher::run(std::function<QVariant()> task, std::function<void(QVaria
 
 void AsyncWatcher::slotOnDone()
 {
-    QVariant result;
-    try {
-        result = watcher.future().result();
-    } catch (...) {
-        failure = describeCurrentException();
-        qDebug().noquote() << "AsyncWatcher: the task failed:" << failure;
-    }
+    const QVariant result = resultOrFallback(watcher.future(), QVariant(), "AsyncWatcher", failure);
     if (!done) {
         qDebug() << "AsyncWatcher: task finished without a callback";
         return;

@@ -37,13 +37,7 @@ void ProgressDialog::run(QString text, std::function<bool()> task, std::function
 void ProgressDialog::slotOnDone()
 {
     hide();
-    bool result = false;
-    try {
-        result = watcher.future().result();
-    } catch (...) {
-        failure = describeCurrentException();
-        qDebug().noquote() << "ProgressDialog: the task failed:" << failure;
-    }
+    const bool result = resultOrFallback(watcher.future(), false, "ProgressDialog", failure);
     if (!done) {
         qDebug() << "ProgressDialog: task finished without a callback";
         return;

@@ -1,6 +1,8 @@
 // Naming the exceptions of background tasks.
 #include "tasks/TaskFailure.h"
 
+#include <QDebug>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -59,4 +61,11 @@ QString describeCurrentException()
         const std::type_info* type = abi::__cxa_current_exception_type();
         return type ? demangled(*type) : QStringLiteral("an exception of unknown type");
     }
+}
+
+QString reportCurrentFailure(const char* owner)
+{
+    const QString description = describeCurrentException();
+    qDebug().noquote() << QString::fromUtf8(owner) + QStringLiteral(": the task failed:") << description;
+    return description;
 }

@@ -1,10 +1,12 @@
 // What a background task threw, carried through QtConcurrent's future with
 // its name. QtConcurrent keeps a QException as it is but turns anything else
 // into a bare QUnhandledException; a task wrapped by withFailureNames throws
-// a TaskFailure instead, which keeps the type and text of what it caught.
+// a TaskFailure instead, which keeps the type and text of what it caught;
+// resultOrFallback reads the result back and reports such a failure.
 #pragma once
 
 #include <QException>
+#include <QFuture>
 #include <QString>
 
 #include <exception>
@@ -46,4 +48,22 @@ std::function<Result()> withFailureNames(std::function<Result()> task)
             throw TaskFailure(describeCurrentException());
         }
     };
+}
+
+// describeCurrentException, also written as one debug line
+// "<owner>: the task failed: <description>". Call it only inside a catch
+// block.
+QString reportCurrentFailure(const char* owner);
+
+// The result of `future`'s finished task, or `fallback` when the task threw:
+// then `failure` holds what reportCurrentFailure said of it.
+template <typename Result>
+Result resultOrFallback(const QFuture<Result>& future, Result fallback, const char* owner, QString& failure)
+{
+    try {
+        return future.result();
+    } catch (...) {
+        failure = reportCurrentFailure(owner);
+        return fallback;
+    }
 }

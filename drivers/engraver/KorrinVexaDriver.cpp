@@ -48,6 +48,15 @@ boost::asio::ip::address engraverAddress(const std::string& text)
 
 void ignoreCompletion(const boost::system::error_code&, std::uint32_t) {}
 
+// Rethrows a failed transfer with the same code, its text `timedOut` when the
+// deadline passed and `failed` otherwise.
+[[noreturn]] void rethrowTransferFailure(const boost::system::system_error& failure, const std::string& timedOut,
+                                         const std::string& failed)
+{
+    const bool late = failure.code() == boost::asio::error::timed_out;
+    throw boost::system::system_error(failure.code(), late ? timedOut : failed);
+}
+
 } // namespace
 
 KorrinVexaDriver::KorrinVexaDriver(const DriverSettings& settings, Net::Timeout timeout)
@@ -157,10 +166,10 @@ void KorrinVexaDriver::send(std::string bytes, const char* what)
     try {
         socket->write(std::move(bytes), ignoreCompletion);
     } catch (const boost::system::system_error& failure) {
-        if (failure.code() == boost::asio::error::timed_out)
-            throw boost::system::system_error(failure.code(), std::string("the engraver accepted no bytes of the ")
-                                                                  + what + " within " + Net::timeoutText(timeout));
-        throw boost::system::system_error(failure.code(), std::string("write (the ") + what + ")");
+        rethrowTransferFailure(failure,
+                               std::string("the engraver accepted no bytes of the ") + what + " within "
+                                   + Net::timeoutText(timeout),
+                               std::string("write (the ") + what + ")");
     }
 }
 
@@ -171,12 +180,10 @@ void KorrinVexaDriver::sendAndWait(std::string bytes, LpdStep step)
     try {
         socket->read(reply, ignoreCompletion);
     } catch (const boost::system::system_error& failure) {
-        if (failure.code() == boost::asio::error::timed_out)
-            throw boost::system::system_error(failure.code(), std::string("the engraver did not answer the ")
-                                                                  + lpdStepName(step) + " within "
-                                                                  + Net::timeoutText(timeout));
-        throw boost::system::system_error(failure.code(),
-                                          std::string("read (the answer to the ") + lpdStepName(step) + ")");
+        rethrowTransferFailure(failure,
+                               std::string("the engraver did not answer the ") + lpdStepName(step) + " within "
+                                   + Net::timeoutText(timeout),
+                               std::string("read (the answer to the ") + lpdStepName(step) + ")");
     }
     const auto first = static_cast<unsigned char>(reply.front());
     if (first != 0)

@@ -5,9 +5,11 @@
 #include "PluginLibrary.h"
 #include "PrintableText.h"
 
+#include "algorithm/Algorithm.h"
 #include "platform/DynamicLibrary.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace host {
 namespace {
@@ -45,6 +47,16 @@ int loadAlgorithms(AlgorithmLoader& loader, const std::string& folder, std::ostr
         }
     }
     return failures;
+}
+
+const AlgorithmPlugin* findAlgorithm(AlgorithmLoader& loader, const QString& id, std::ostream& errors)
+{
+    const auto found = loader.plugins.find(id);
+    if (found != loader.plugins.end())
+        return &found->second;
+    std::shared_ptr<Algorithm> none;
+    errors << printableExcerpt(loader.create(id, nullptr, {}, none).toStdString()) << '\n';
+    return nullptr;
 }
 
 } // namespace host

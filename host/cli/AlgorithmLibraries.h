@@ -18,4 +18,9 @@ namespace host {
 // libraries; a missing folder loads nothing and is no failure.
 int loadAlgorithms(AlgorithmLoader& loader, const std::string& folder, std::ostream& errors);
 
+// The plug-in that `loader` registered under `id`; null, after the loader's
+// own text for an unknown id (escaped) as one line on `errors`, when there
+// is none.
+const AlgorithmPlugin* findAlgorithm(AlgorithmLoader& loader, const QString& id, std::ostream& errors);
+
 } // namespace host

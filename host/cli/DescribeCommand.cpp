@@ -9,7 +9,6 @@
 #include "PluginLibrary.h"
 #include "PrintableText.h"
 
-
 namespace host {
 namespace {
 

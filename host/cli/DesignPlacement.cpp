@@ -2,6 +2,7 @@
 #include "DesignPlacement.h"
 
 #include "DesignFile.h"
+#include "LayoutReport.h"
 #include "PluginLibrary.h"
 #include "PrintableText.h"
 
@@ -14,7 +15,6 @@
 #include "tasks/ProgressDialog.h"
 
 #include <QEventLoop>
-#include <QGraphicsRectItem>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -65,13 +65,8 @@ std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
 QList<LayoutItem*> DesignPlacement::topLevelItems() const
 {
     QList<LayoutItem*> items;
-    for (const auto& entry : fixture.scene.jobs) {
-        const QGraphicsRectItem* bed = entry.second->bedRect;
-        for (QGraphicsItem* child : bed ? bed->childItems() : QList<QGraphicsItem*>()) {
-            if (auto* item = qgraphicsitem_cast<LayoutItem*>(child))
-                items.append(item);
-        }
-    }
+    for (const auto& entry : fixture.scene.jobs)
+        items += host::topLevelItems(*entry.second);
     std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
     return items;
 }

@@ -28,19 +28,6 @@ QList<const PrintJob*> jobsById(const PrintViewScene& scene)
     return jobs;
 }
 
-QList<LayoutItem*> topLevelItems(const PrintJob& job)
-{
-    QList<LayoutItem*> items;
-    if (job.bedRect == nullptr)
-        return items;
-    for (QGraphicsItem* child : job.bedRect->childItems()) {
-        if (auto* item = qgraphicsitem_cast<LayoutItem*>(child))
-            items.append(item);
-    }
-    std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
-    return items;
-}
-
 QJsonArray pointPair(double a, double b)
 {
     return QJsonArray{a, b};
@@ -86,6 +73,19 @@ QJsonObject jobEntry(const PrintJob& job)
 }
 
 } // namespace
+
+QList<LayoutItem*> topLevelItems(const PrintJob& job)
+{
+    QList<LayoutItem*> items;
+    if (job.bedRect == nullptr)
+        return items;
+    for (QGraphicsItem* child : job.bedRect->childItems()) {
+        if (auto* item = qgraphicsitem_cast<LayoutItem*>(child))
+            items.append(item);
+    }
+    std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
+    return items;
+}
 
 QJsonDocument layoutReport(const PrintViewScene& scene)
 {

@@ -16,11 +16,13 @@
 
 #include <QImage>
 #include <QJsonDocument>
+#include <QList>
 #include <QString>
 
 #include <ostream>
 #include <stdexcept>
 
+class LayoutItem;
 class PrintJob;
 class PrintViewScene;
 
@@ -33,6 +35,10 @@ class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The layout items directly on the bed of `job`, in ascending id; none
+// when the job has no bed.
+QList<LayoutItem*> topLevelItems(const PrintJob& job);
 
 QJsonDocument layoutReport(const PrintViewScene& scene);
 

@@ -22,13 +22,10 @@ std::optional<AlgorithmDescriptor> packingDescriptor(const std::string& algorith
 {
     AlgorithmLoader loader{QStringList()};
     loadAlgorithms(loader, algorithmFolder, errors);
-    const auto found = loader.plugins.find(QString::fromLatin1(kPackingId));
-    if (found == loader.plugins.end()) {
-        std::shared_ptr<Algorithm> none;
-        errors << loader.create(QString::fromLatin1(kPackingId), nullptr, {}, none).toStdString() << '\n';
+    const AlgorithmPlugin* plugin = findAlgorithm(loader, QString::fromLatin1(kPackingId), errors);
+    if (plugin == nullptr)
         return std::nullopt;
-    }
-    return found->second.descriptor;
+    return plugin->descriptor;
 }
 
 // One summary per packing run; false when a shape's packing did not run.

@@ -77,15 +77,12 @@ int runRunCommand(const QStringList& arguments, const std::string& algorithmFold
             return 1;
         AlgorithmLoader loader{QStringList()};
         loadAlgorithms(loader, algorithmFolder, errors);
-        std::shared_ptr<Algorithm> algorithm;
-        const auto plugin = loader.plugins.find(id);
-        if (plugin == loader.plugins.end()) {
-            errors << printableExcerpt(loader.create(id, nullptr, {}, algorithm).toStdString()) << '\n';
+        const AlgorithmPlugin* plugin = findAlgorithm(loader, id, errors);
+        if (plugin == nullptr)
             return 1;
-        }
         QList<AlgorithmParameter> parameters;
         try {
-            parameters = parametersWith(plugin->second.descriptor, parser.values(param));
+            parameters = parametersWith(plugin->descriptor, parser.values(param));
         } catch (const ParameterError& error) {
             errors << error.what() << '\n';
             return 1;
@@ -101,12 +98,13 @@ int runRunCommand(const QStringList& arguments, const std::string& algorithmFold
         placement->fixture.scene.clearSelection();
         placement->fixture.scene.selectItems(*chosen);
 
+        std::shared_ptr<Algorithm> algorithm;
         const QString created = loader.create(id, &placement->fixture.scene, parameters, algorithm);
         if (!created.isEmpty()) {
             errors << printableExcerpt(created.toStdString()) << '\n';
             return 1;
         }
-        const std::string failure = placement->run(algorithm, plugin->second.descriptor.title);
+        const std::string failure = placement->run(algorithm, plugin->descriptor.title);
         if (!failure.empty()) {
             errors << "the run of " << printableExcerpt(id.toStdString()) << " failed: " << failure << '\n';
             return 1;

@@ -8,16 +8,6 @@
 
 namespace {
 
-Algorithm* createAlgorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters)
-{
-    return new SheetPacker(scene, std::move(parameters));
-}
-
-void destroyAlgorithm(Algorithm* algorithm)
-{
-    delete algorithm;
-}
-
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
@@ -39,17 +29,4 @@ AlgorithmDescriptor describeAlgorithm()
 
 } // namespace
 
-LAYOUT_PLUGIN_EXPORT int version()
-{
-    return kPluginVersion;
-}
-
-LAYOUT_PLUGIN_EXPORT AlgorithmPlugin tarvo_algorithm_get_plugin()
-{
-    AlgorithmPlugin plugin;
-    plugin.handle = 0;
-    plugin.descriptor = describeAlgorithm();
-    plugin.create = createAlgorithm;
-    plugin.destroy = destroyAlgorithm;
-    return plugin;
-}
+LAYOUT_ALGORITHM_PLUGIN_EXPORTS(SheetPacker, describeAlgorithm)

@@ -48,6 +48,21 @@ struct ReportItems {
     QList<int> order;
 };
 
+// The point of a JSON pair [x, y].
+inline QPointF pointOf(const QJsonValue& pair)
+{
+    return QPointF(pair.toArray().at(0).toDouble(), pair.toArray().at(1).toDouble());
+}
+
+// The points of a JSON polyline [[x, y], ...].
+inline QList<QPointF> pointsOf(const QJsonValue& polyline)
+{
+    QList<QPointF> points;
+    for (const QJsonValue& point : polyline.toArray())
+        points.append(pointOf(point));
+    return points;
+}
+
 inline ReportItems reportItems(const QByteArray& json)
 {
     ReportItems items;
@@ -56,12 +71,8 @@ inline ReportItems reportItems(const QByteArray& json)
         for (const QJsonValue& value : job.toObject().value("items").toArray()) {
             const QJsonObject entry = value.toObject();
             ReportItem item{jobId, entry.value("parentId").toInt(), entry.value("group").toBool(), {}};
-            for (const QJsonValue& polyline : entry.value("outlines").toArray()) {
-                QList<QPointF> points;
-                for (const QJsonValue& point : polyline.toArray())
-                    points.append(QPointF(point.toArray().at(0).toDouble(), point.toArray().at(1).toDouble()));
-                item.outlines.append(points);
-            }
+            for (const QJsonValue& polyline : entry.value("outlines").toArray())
+                item.outlines.append(pointsOf(polyline));
             const int id = entry.value("id").toInt();
             items.byId[id] = item;
             items.order.append(id);

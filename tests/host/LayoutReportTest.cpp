@@ -3,6 +3,7 @@
 // their cells.
 #include "LayoutReport.h"
 
+#include "LayoutCommandRun.h"
 #include "SceneFixture.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
@@ -17,16 +18,9 @@
 #include <cmath>
 
 using hostfixture::SceneFixture;
+using hosttest::pointsOf;
 
 namespace {
-
-QList<QPointF> pointsOf(const QJsonValue& polyline)
-{
-    QList<QPointF> points;
-    for (const QJsonValue& point : polyline.toArray())
-        points.append(QPointF(point.toArray().at(0).toDouble(), point.toArray().at(1).toDouble()));
-    return points;
-}
 
 void expectNear(const QList<QPointF>& actual, const QList<QPointF>& expected, const char* what)
 {

@@ -30,11 +30,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QPointF pointOf(const QJsonValue& value)
-{
-    return QPointF(value.toArray().at(0).toDouble(), value.toArray().at(1).toDouble());
-}
-
 // Where a leaf of the design lands on the bed, worked out from the design
 // text alone: scaled, turned and moved by its own position. A child of a
 // top-level group keeps its own place, as placing with normalize promises.

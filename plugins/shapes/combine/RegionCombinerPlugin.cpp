@@ -1,7 +1,9 @@
 // The exports of the region combination plug-in.
-#include "AlgorithmPluginRecord.h"
 #include "CSGOperation.h"
 #include "RegionCombiner.h"
+
+#include "algorithm/AlgorithmPlugin.h"
+#include "platform/PluginExport.h"
 
 namespace {
 

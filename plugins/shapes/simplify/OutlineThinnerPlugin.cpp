@@ -1,6 +1,8 @@
 // The exports of the outline simplification plug-in.
-#include "AlgorithmPluginRecord.h"
 #include "OutlineThinner.h"
+
+#include "algorithm/AlgorithmPlugin.h"
+#include "platform/PluginExport.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The exports of the tool-path preview plug-in.
-#include "AlgorithmPluginRecord.h"
 #include "TraceRouterAlgorithm.h"
+
+#include "algorithm/AlgorithmPlugin.h"
+#include "platform/PluginExport.h"
 
 namespace {
 

@@ -63,16 +63,6 @@ public:
     }
 };
 
-Algorithm* createAlgorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters)
-{
-    return new EchoAlgorithm(scene, std::move(parameters));
-}
-
-void destroyAlgorithm(Algorithm* algorithm)
-{
-    delete algorithm;
-}
-
 AlgorithmDescriptor describe()
 {
     AlgorithmDescriptor descriptor;
@@ -90,20 +80,7 @@ AlgorithmDescriptor describe()
 
 } // namespace
 
-LAYOUT_PLUGIN_EXPORT int version()
-{
-    return kPluginVersion;
-}
-
-LAYOUT_PLUGIN_EXPORT AlgorithmPlugin tarvo_algorithm_get_plugin()
-{
-    AlgorithmPlugin plugin;
-    plugin.handle = 0;
-    plugin.descriptor = describe();
-    plugin.create = createAlgorithm;
-    plugin.destroy = destroyAlgorithm;
-    return plugin;
-}
+LAYOUT_ALGORITHM_PLUGIN_EXPORTS(EchoAlgorithm, describe)
 
 LAYOUT_PLUGIN_EXPORT EchoReport* echo_report()
 {

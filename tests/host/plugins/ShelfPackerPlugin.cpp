@@ -74,37 +74,22 @@ public:
     }
 };
 
-Algorithm* createAlgorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters)
+AlgorithmDescriptor describeAlgorithm()
 {
-    return new ShelfPacker(scene, std::move(parameters));
-}
-
-void destroyAlgorithm(Algorithm* algorithm)
-{
-    delete algorithm;
-}
-
-} // namespace
-
-LAYOUT_PLUGIN_EXPORT int version()
-{
-    return kPluginVersion;
-}
-
-LAYOUT_PLUGIN_EXPORT AlgorithmPlugin tarvo_algorithm_get_plugin()
-{
-    AlgorithmPlugin plugin;
-    plugin.descriptor.id = "PackSheets";
-    plugin.descriptor.title = "Pack Objects";
-    plugin.descriptor.parameters = {
+    AlgorithmDescriptor descriptor;
+    descriptor.id = "PackSheets";
+    descriptor.title = "Pack Objects";
+    descriptor.parameters = {
         {"Gap", "Space between parts (mm)", QVariant(5.0f)},
         {"Order", "Order of the parts on the shelf",
          QVariant::fromValue(EnumHolderPool<ShelfOrder>::descriptorDefault(ShelfOrder::AsSelected))},
         {"Top", "Distance of the shelf from the bed's top edge (mm)", QVariant(0)},
     };
-    plugin.create = createAlgorithm;
-    plugin.destroy = destroyAlgorithm;
-    return plugin;
+    return descriptor;
 }
+
+} // namespace
+
+LAYOUT_ALGORITHM_PLUGIN_EXPORTS(ShelfPacker, describeAlgorithm)
 
 #include "ShelfPackerPlugin.moc"

@@ -415,7 +415,7 @@ QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QV
             fill.add(part, *position);
             placements.append({*position, part.itemId, part.rotation});
             if (costed && progress)
-                progress(90 - static_cast<int>(static_cast<float>(fill.size() * -10) / static_cast<float>(total)));
+                progress(std::min(100, 90 - static_cast<int>(static_cast<float>(fill.size() * -10) / static_cast<float>(total))));
         }
         if (placements.isEmpty())
             break;

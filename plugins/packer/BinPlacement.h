@@ -29,7 +29,8 @@ struct Placement {
 // the bin is missing (same message) or empty (that pair could not be
 // computed: the part is not placed against it), or when no candidate passes
 // the check. Passes end when one places nothing. Progress 90 + 10 × n / N
-// after each placement that needed a cost.
+// after each placement that needed a cost (n counts the bin's obstacles too,
+// so the value is capped at 100).
 QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
                                         const NestPart& bin, const NfpCache& cache,
                                         const ProgressFunction& progress = {},

@@ -84,6 +84,27 @@ TEST(NfpCache, ProgressNeverGoesBackOnEightThreads)
     EXPECT_EQ(reported.back(), 90);
 }
 
+// Obstacles count in the bin's fill, so without a cap many obstacles and
+// few parts would report far beyond 100 percent.
+TEST(NfpCache, PlacementProgressStaysWithinOneHundred)
+{
+    const NestPart bin(QPolygonF({{0, 0}, {200, 0}, {200, 100}}), -1, 0.0, nullptr, true);
+    QVector<NestPart> obstacles;
+    for (int k = 0; k < 6; ++k)
+        obstacles.append(NestPart(rectangle(5, 5).translated(10 + 20 * k, 80), 100 + k, 0.0));
+    const QVector<NestPart> parts{NestPart(rectangle(10, 10), 1, 0.0), NestPart(rectangle(10, 10), 2, 0.0)};
+    DebugMessageCapture quiet;
+    NfpCache cache;
+    fillNfpCache(obstacles + parts, bin, cache);
+    std::vector<int> reported;
+    const QVector<QVector<Placement>> bins =
+        placeInBins(parts, obstacles, bin, cache, [&reported](int value) { reported.push_back(value); });
+    ASSERT_EQ(bins.size(), 1);
+    ASSERT_FALSE(reported.empty());
+    for (int value : reported)
+        EXPECT_LE(value, 100);
+}
+
 TEST(NfpCache, ForcedFailureBlocksThePairOnly)
 {
     const NestPart bin(QPolygonF({{0, 0}, {100, 0}, {100, 50}}), -1, 0.0, nullptr, true);

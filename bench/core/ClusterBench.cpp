@@ -7,7 +7,7 @@
 // Prints how much 1 000 items cost against 200 for each family; growth with
 // the square of the item count gives 25.
 #include "MedianReporter.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/ItemClustering.h"
 #include "scene/PrintViewScene.h"
@@ -72,7 +72,7 @@ Family denseFamily() { return {diagonalBandMm(), 3.0, 12.0, false}; }
 Family mergingFamily() { return {circleMm(5.0), 8.0, 8.0, true}; }
 
 // A leaf of job 0 with a 1 mm cosmetic pen, as the item factory makes it.
-LayoutItem* placeItem(hostfixture::SceneFixture& fixture, const QPolygonF& outline, QPointF position)
+LayoutItem* placeItem(testsupport::TestScene& fixture, const QPolygonF& outline, QPointF position)
 {
     QPainterPath path;
     path.addPolygon(outline);
@@ -95,7 +95,7 @@ void clusterFamily(benchmark::State& state, Family (*makeFamily)())
 {
     const int count = int(state.range(0));
     const Family family = makeFamily();
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     QList<LayoutItem*> items;
     for (int i = 0; i < count; ++i)
         items.append(placeItem(fixture, family.outline,

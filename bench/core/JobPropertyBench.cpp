@@ -3,7 +3,7 @@
 // uses in the settings hub. Prints how much the 10 000-item case costs
 // against the 1 000-item case; linear growth gives about 10.
 #include "MedianReporter.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -31,7 +31,7 @@ void addAndMoveItems(benchmark::State& state)
     const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto fixture = std::make_unique<hostfixture::SceneFixture>();
+        auto fixture = std::make_unique<testsupport::TestScene>();
         const int target = fixture->scene.createJob(1, 0, -1)->id;
         std::vector<LayoutItem*> items;
         items.reserve(std::size_t(count));

@@ -3,7 +3,7 @@
 // grows, on one thread, with the dots (250 against 500 dpi, four times the
 // dots) and with the vertices (500, 2000 and 8000 at the same dots). Every chunk is checked for
 // its size, row count and that it burns some dots and not all.
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "raster/Rasterizer.h"
 
@@ -65,7 +65,7 @@ QImage photoLikeBitmap(int size)
 }
 
 struct Scene {
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     std::map<int, LayoutItem*> itemByVertices;
 };
 

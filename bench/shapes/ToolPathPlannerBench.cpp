@@ -3,7 +3,7 @@
 // its own. Reports the tour length after the Morton sort and after the
 // improvement, and the cost of one swap, which must not grow with the number
 // of items.
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "StartOrder.h"
 #include "ToolPathPlanner.h"
 #include "ToolPathPreview.h"
@@ -39,7 +39,7 @@ struct PlannerScene {
         }
     }
 
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     QList<LayoutItem*> items;
 };
 

@@ -2,6 +2,7 @@
 // packing.
 #include "raster/Rasterizer.h"
 
+#include "device/DeviceUnits.h"
 #include "geometry/PolygonSimplification.h"
 #include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
@@ -28,7 +29,6 @@ using Lumbra::Job::RasterChunk;
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 
 // One axis of the chunk in whole dots, before the casts to int32.
 struct DotRange {
@@ -229,7 +229,7 @@ std::unique_ptr<RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float ga
         return chunk;
     }
     chunk->dpi = std::int32_t(dpi);
-    const double dotsPerMm = double(dpi) / kMmPerInch;
+    const double dotsPerMm = double(dpi) / Lumbra::Job::kMillimetresPerInch;
     const QRectF rect = itemSceneBoundingRect(item).translated(-item->jobArea->scenePos());
     const QRectF bed = item->jobArea->rect();
     const DotRange across = clippedRange(rect.left(), rect.width(), bed.left(), bed.right(), dotsPerMm);

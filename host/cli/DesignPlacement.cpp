@@ -36,7 +36,7 @@ DesignPlacement::DesignPlacement(std::ostream& messages)
     setInformationMessageSink([&messages](QWidget*, const QString& title, const QString& text) {
         messages << printableExcerpt(title.toStdString()) << ": " << printableText(text.toStdString()) << '\n';
     });
-    QObject::connect(fixture.scene.progressDialog->progressBar, &QProgressBar::valueChanged, &fixture.window,
+    QObject::connect(hostScene.scene.progressDialog->progressBar, &QProgressBar::valueChanged, &hostScene.window,
                      [&messages](int percent) { messages << "progress: " << percent << "%\n"; });
 }
 
@@ -49,12 +49,12 @@ std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
                                    const std::optional<AlgorithmDescriptor>& packing)
 {
     for (const PrintShape& shape : shapes) {
-        auto command = packing ? std::make_shared<CreateCommand>(&fixture.scene, shape, true, true, *packing)
-                               : std::make_shared<CreateCommand>(&fixture.scene, shape, true);
+        auto command = packing ? std::make_shared<CreateCommand>(&hostScene.scene, shape, true, true, *packing)
+                               : std::make_shared<CreateCommand>(&hostScene.scene, shape, true);
         commands.push_back(command);
-        fixture.commandProcessor.execute(command, true);
+        hostScene.commandProcessor.execute(command, true);
         waitForRun();
-        const QString failure = fixture.scene.progressDialog->failure;
+        const QString failure = hostScene.scene.progressDialog->failure;
         if (!failure.isEmpty())
             return "shapes[" + std::to_string(commands.size() - 1)
                 + "]: the packing run failed: " + printableExcerpt(failure.toStdString());
@@ -65,7 +65,7 @@ std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
 QList<LayoutItem*> DesignPlacement::topLevelItems() const
 {
     QList<LayoutItem*> items;
-    for (const auto& entry : fixture.scene.jobs)
+    for (const auto& entry : hostScene.scene.jobs)
         items += host::topLevelItems(*entry.second);
     std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
     return items;
@@ -73,7 +73,7 @@ QList<LayoutItem*> DesignPlacement::topLevelItems() const
 
 std::string DesignPlacement::run(const std::shared_ptr<Algorithm>& algorithm, const QString& title)
 {
-    ProgressDialog* dialog = fixture.scene.progressDialog;
+    ProgressDialog* dialog = hostScene.scene.progressDialog;
     const QMetaObject::Connection progress = QObject::connect(
         algorithm->bus.get(), &AlgorithmSignalBus::progressChanged, dialog->progressBar, &QProgressBar::setValue);
     // The run's failure is caught inside the task, so the dialog hands the
@@ -92,7 +92,7 @@ std::string DesignPlacement::run(const std::shared_ptr<Algorithm>& algorithm, co
         },
         [this, algorithm](bool ran) {
             if (ran)
-                fixture.commandProcessor.execute(algorithm, true);
+                hostScene.commandProcessor.execute(algorithm, true);
         });
     waitForRun();
     QObject::disconnect(progress);
@@ -101,7 +101,7 @@ std::string DesignPlacement::run(const std::shared_ptr<Algorithm>& algorithm, co
 
 void DesignPlacement::waitForRun()
 {
-    ProgressDialog* dialog = fixture.scene.progressDialog;
+    ProgressDialog* dialog = hostScene.scene.progressDialog;
     if (!dialog->isVisible())
         return;
     // Queued, so the dialog's own completion (connected first) has run when

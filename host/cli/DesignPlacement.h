@@ -2,7 +2,7 @@
 // and algorithm runs on it behind the scene's progress dialog.
 #pragma once
 
-#include "SceneFixture.h"
+#include "HostScene.h"
 
 #include "algorithm/AlgorithmDescriptor.h"
 #include "records/PrintShape.h"
@@ -53,7 +53,7 @@ public:
     // (nothing is executed then).
     std::string run(const std::shared_ptr<Algorithm>& algorithm, const QString& title);
 
-    hostfixture::SceneFixture fixture;
+    host::HostScene hostScene;
     std::vector<std::shared_ptr<CreateCommand>> commands;
 
 private:

@@ -1,6 +1,7 @@
 // The host's job record and its built-in demonstration job.
 #include "HostJob.h"
 
+#include "device/DeviceUnits.h"
 #include "device/VectorCommand.h"
 
 #include <cmath>
@@ -12,13 +13,12 @@ using Lumbra::Job::RasterChunk;
 using Lumbra::Job::VectorChunk;
 using Lumbra::Job::VectorCommand;
 
-constexpr std::int32_t kDotsPerInch = 600;
 
 // Whole dots of `mm` at the demo's resolution; only used on the small
 // constants below, which lie far inside the int32 range.
 std::int32_t dotsOf(double mm)
 {
-    return static_cast<std::int32_t>(std::lround(mm * kDotsPerInch / 25.4));
+    return static_cast<std::int32_t>(std::lround(mm * Lumbra::Job::kEngraverDotsPerInch / Lumbra::Job::kMillimetresPerInch));
 }
 
 VectorCommand vectorCommand(std::int32_t type, double a, double b = 0.0)
@@ -34,7 +34,7 @@ VectorCommand vectorCommand(std::int32_t type, double a, double b = 0.0)
 std::unique_ptr<RasterChunk> gradientSquare(double leftMm, double topMm, double sizeMm)
 {
     auto chunk = std::make_unique<RasterChunk>();
-    chunk->dpi = kDotsPerInch;
+    chunk->dpi = Lumbra::Job::kEngraverDotsPerInch;
     chunk->power = 60;
     chunk->speed = 100;
     chunk->extraValue = 1.0;
@@ -81,7 +81,7 @@ HostJob demoJob()
     demo.job.name = "layouthost demo";
     demo.job.number = "001";
     demo.job.user = "layouthost";
-    demo.job.resolution = kDotsPerInch;
+    demo.job.resolution = Lumbra::Job::kEngraverDotsPerInch;
     demo.add(gradientSquare(12.5, 12.5, 5.0));
     demo.add(squareOutline(10.0, 10.0, 10.0));
     return demo;

@@ -4,6 +4,7 @@
 
 #include "PrintableText.h"
 
+#include "device/DeviceUnits.h"
 #include "device/VectorCommand.h"
 
 #include <cerrno>
@@ -68,7 +69,7 @@ public:
         parsed.job.name = "layouthost job";
         parsed.job.number = "001";
         parsed.job.user = "layouthost";
-        parsed.job.resolution = 600;
+        parsed.job.resolution = Lumbra::Job::kEngraverDotsPerInch;
     }
 
     HostJob parse()

@@ -40,7 +40,7 @@ bool reportPacking(const DesignPlacement& placement, std::ostream& out, std::ost
             continue;
         }
         out << "packed shapes[" << k << "]:\n";
-        printPackingSummary(out, placement.fixture.scene, command.createdItems, command.algorithm->children);
+        printPackingSummary(out, placement.hostScene.scene, command.createdItems, command.algorithm->children);
     }
     return allPacked;
 }
@@ -84,7 +84,7 @@ int runPlaceCommand(const QStringList& arguments, const std::string& algorithmFo
         if (packing && !reportPacking(*placement, info, errors))
             return 1;
     }
-    return outputs.write(placement->fixture.scene, out, errors) ? 0 : 1;
+    return outputs.write(placement->hostScene.scene, out, errors) ? 0 : 1;
 }
 
 } // namespace host

@@ -63,7 +63,7 @@ std::optional<RasterRequest> readRequest(const QCommandLineParser& parser, const
 // The leaf with `id`, or null after saying why on `errors`.
 LayoutItem* leafWithId(const DesignPlacement& placement, int id, std::ostream& errors)
 {
-    LayoutItem* item = placement.fixture.scene.itemById(id);
+    LayoutItem* item = placement.hostScene.scene.itemById(id);
     if (!item) {
         errors << "the design has no item with id " << id << '\n';
         return nullptr;

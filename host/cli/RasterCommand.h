@@ -11,6 +11,8 @@
 // white, as the raster preview draws it.
 #pragma once
 
+#include "device/DeviceUnits.h"
+
 #include <QStringList>
 
 #include <ostream>
@@ -18,7 +20,7 @@
 namespace host {
 
 // The engraver's resolution, the default of --dpi.
-constexpr int kDefaultRasterDpi = 600;
+constexpr int kDefaultRasterDpi = Lumbra::Job::kEngraverDotsPerInch;
 
 // Runs the command with its `arguments` (those after "raster"). Returns 0
 // when the item was rasterized (and the PNG written), and for --help; 1 when

@@ -95,11 +95,11 @@ int runRunCommand(const QStringList& arguments, const std::string& algorithmFold
                           errors);
         if (!chosen)
             return 1;
-        placement->fixture.scene.clearSelection();
-        placement->fixture.scene.selectItems(*chosen);
+        placement->hostScene.scene.clearSelection();
+        placement->hostScene.scene.selectItems(*chosen);
 
         std::shared_ptr<Algorithm> algorithm;
-        const QString created = loader.create(id, &placement->fixture.scene, parameters, algorithm);
+        const QString created = loader.create(id, &placement->hostScene.scene, parameters, algorithm);
         if (!created.isEmpty()) {
             errors << printableExcerpt(created.toStdString()) << '\n';
             return 1;
@@ -110,9 +110,9 @@ int runRunCommand(const QStringList& arguments, const std::string& algorithmFold
             return 1;
         }
         if (id == QLatin1String("PackSheets"))
-            printPackingSummary(info, placement->fixture.scene, *chosen, algorithm->children);
+            printPackingSummary(info, placement->hostScene.scene, *chosen, algorithm->children);
     }
-    return outputs.write(placement->fixture.scene, out, errors) ? 0 : 1;
+    return outputs.write(placement->hostScene.scene, out, errors) ? 0 : 1;
 }
 
 } // namespace host

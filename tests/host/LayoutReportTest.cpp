@@ -4,7 +4,7 @@
 #include "LayoutReport.h"
 
 #include "LayoutCommandRun.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 using hosttest::pointsOf;
 
 namespace {
@@ -52,7 +52,7 @@ void place(LayoutItem* item, QPointF position, float rotation, QPointF scale)
 
 TEST(LayoutReport, ItemsInBedCoordinatesAfterTheWholeTransform)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* single = f.makeItem(QRectF(10, 20, 30, 10));
     f.scene.addItem(single);
 
@@ -115,7 +115,7 @@ TEST(LayoutReport, ItemsInBedCoordinatesAfterTheWholeTransform)
 
 TEST(LayoutReport, AnEmptyLayoutHasJobZeroWithoutItems)
 {
-    SceneFixture f;
+    TestScene f;
     const QJsonDocument report = host::layoutReport(f.scene);
     EXPECT_EQ(report.toJson(QJsonDocument::Compact),
               QByteArray(R"({"jobs":[{"bedMm":[610,520],"cell":[0,0],"id":0,"items":[]}]})"));
@@ -123,7 +123,7 @@ TEST(LayoutReport, AnEmptyLayoutHasJobZeroWithoutItems)
 
 TEST(LayoutReport, WritesTheReportAndOneImagePerJob)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(100, 100, 200, 100), Qt::red, 3.0f);
     f.scene.addItem(item);
     f.scene.createJob(1, 0, 4);
@@ -150,7 +150,7 @@ TEST(LayoutReport, WritesTheReportAndOneImagePerJob)
 
 TEST(LayoutReport, ImagesLeaveOutTheSelectionFramesAndKeepTheSelection)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(100, 100, 200, 100), Qt::red, 3.0f);
     f.scene.addItem(item);
     QTemporaryDir folder;
@@ -163,7 +163,7 @@ TEST(LayoutReport, ImagesLeaveOutTheSelectionFramesAndKeepTheSelection)
 
 TEST(LayoutReport, UnwritablePlacesAreReported)
 {
-    SceneFixture f;
+    TestScene f;
     QTemporaryDir folder;
     const QString file = folder.path() + "/plain";
     QFile(file).open(QIODevice::WriteOnly);

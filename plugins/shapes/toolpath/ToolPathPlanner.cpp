@@ -2,6 +2,7 @@
 #include "ToolPathPlanner.h"
 
 #include "StartOrder.h"
+#include "device/DeviceUnits.h"
 #include "items/LayoutItem.h"
 
 #include <QDebug>
@@ -17,7 +18,6 @@ using Lumbra::Job::VectorCommand;
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 
 bool isPercentage(double value)
 {
@@ -139,7 +139,7 @@ QList<VectorCommand> buildVectorCommands(QList<LayoutItem*> items, float dpi, Se
         qDebug() << "Tool-path planner: no settings resolver was given; nothing is planned.";
         return {};
     }
-    const double dotsPerMm = double(dpi) / kMmPerInch;
+    const double dotsPerMm = double(dpi) / Lumbra::Job::kMillimetresPerInch;
     if (!std::isfinite(dotsPerMm) || dotsPerMm <= 0.0) {
         qDebug() << "Tool-path planner: the resolution" << dpi << "dpi is not a positive number; nothing is planned.";
         return {};

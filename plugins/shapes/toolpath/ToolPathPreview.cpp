@@ -1,6 +1,8 @@
 // The preview drawing of planned vector commands.
 #include "ToolPathPreview.h"
 
+#include "device/DeviceUnits.h"
+
 #include <QPointF>
 
 #include <vector>
@@ -9,7 +11,6 @@ using Lumbra::Job::VectorCommand;
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 
 PrintShape polylineStartingAt(QPointF point, QColor colour)
 {
@@ -55,7 +56,7 @@ PrintShape previewShape(const QList<VectorCommand>& commands, double dpi)
             result.children.push_back(current);
             current = polylineStartingAt(last, command.type == VectorCommand::MoveTo ? travelColour() : cutColour());
         }
-        last = QPointF(command.a * kMmPerInch / dpi, command.b * kMmPerInch / dpi);
+        last = QPointF(command.a * Lumbra::Job::kMillimetresPerInch / dpi, command.b * Lumbra::Job::kMillimetresPerInch / dpi);
         current.outlines.front().push_back(last);
         previousType = command.type;
     }

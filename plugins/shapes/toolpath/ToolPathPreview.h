@@ -3,6 +3,7 @@
 // colours, and the fixed settings the preview plans with.
 #pragma once
 
+#include "device/DeviceUnits.h"
 #include "device/VectorCommand.h"
 #include "records/PrintShape.h"
 #include "settings/SettingsResolver.h"
@@ -11,7 +12,7 @@
 #include <QList>
 
 // The resolution the preview plans at, in dots per inch.
-constexpr double kPreviewDpi = 600.0;
+constexpr double kPreviewDpi = Lumbra::Job::kEngraverDotsPerInch;
 
 // Colour of travel moves (MoveTo) and of cuts (LineTo).
 QColor travelColour();

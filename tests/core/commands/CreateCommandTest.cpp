@@ -6,7 +6,7 @@
 
 #include "DebugMessageCapture.h"
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "TestShapes.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 PrintShape threeSquares()
 {
@@ -36,7 +36,7 @@ void countDestruction(LayoutItem* top, int& freed)
 
 TEST(CreateCommand, RedoAfterUndoPutsTheSameItemsBack)
 {
-    SceneFixture f;
+    TestScene f;
     CreateCommand command(&f.scene, threeSquares(), true);
     EXPECT_TRUE(command.createdItems.isEmpty());
     command.redo();
@@ -64,7 +64,7 @@ TEST(CreateCommand, RedoAfterUndoPutsTheSameItemsBack)
 
 TEST(CreateCommand, ThroughTheCommandProcessor)
 {
-    SceneFixture f;
+    TestScene f;
     auto command = std::make_shared<CreateCommand>(&f.scene, squareShape({5, 5}, 10), true);
     f.commandProcessor.execute(command, true);
     LayoutItem* item = command->createdItems.value(0);
@@ -79,7 +79,7 @@ TEST(CreateCommand, ThroughTheCommandProcessor)
 
 TEST(CreateCommand, AnUndoneCommandFreesItsItemsWhenItIsDiscarded)
 {
-    SceneFixture f;
+    TestScene f;
     int freed = 0;
     auto command = std::make_shared<CreateCommand>(&f.scene, threeSquares(), true);
     f.commandProcessor.execute(command, true);
@@ -93,7 +93,7 @@ TEST(CreateCommand, AnUndoneCommandFreesItsItemsWhenItIsDiscarded)
 
 TEST(CreateCommand, ADoneCommandLeavesItsItemsToTheirJob)
 {
-    SceneFixture f;
+    TestScene f;
     int freed = 0;
     LayoutItem* group = nullptr;
     {
@@ -110,7 +110,7 @@ TEST(CreateCommand, ADoneCommandLeavesItsItemsToTheirJob)
 
 TEST(CreateCommand, AutoPackWithoutAPackerLeavesTheItemsCreatedAndUnpacked)
 {
-    SceneFixture f;
+    TestScene f;
     DebugMessageCapture debug;
     CreateCommand command(&f.scene, threeSquares(), true, true);
     command.redo();

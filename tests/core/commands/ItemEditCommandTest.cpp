@@ -9,7 +9,7 @@
 #include "commands/RotateCommand.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 double widthOf(const LayoutItem* item)
 {
@@ -33,7 +33,7 @@ double heightOf(const LayoutItem* item)
 
 TEST(RotateCommand, ReplacesTheTransformByScaleThenRotation)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 10, 10));
     f.scene.addItem(item);
     item->shape.scale = QPointF(2, 1);
@@ -54,7 +54,7 @@ TEST(RotateCommand, ReplacesTheTransformByScaleThenRotation)
 
 TEST(RotateCommand, TurnsEveryItemOfTheList)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* first = f.makeItem(QRectF(0, 0, 10, 10));
     LayoutItem* second = f.makeItem(QRectF(50, 0, 10, 10));
     f.scene.addItem(first);
@@ -87,7 +87,7 @@ protected:
         return change;
     }
 
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = nullptr;
 };
 
@@ -141,7 +141,7 @@ TEST_F(ItemChangeCommandTest, AnUnfinishedCommandLeavesTheItemAlone)
 
 TEST(CreateJobCommand, EveryRedoCreatesTheJobUnderTheIdOfTheFirst)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(3, 3, 4);
     CreateJobCommand create(&f.scene, 1, 0);
     EXPECT_EQ(create.jobId, -1);
@@ -167,7 +167,7 @@ TEST(CreateJobCommand, EveryRedoCreatesTheJobUnderTheIdOfTheFirst)
 
 TEST(MoveItemToJobCommand, MovesIntoAGivenJobAndBack)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, 7);
     LayoutItem* item = f.makeItem(QRectF(10, 10, 5, 5));
     f.scene.addItem(item);
@@ -190,7 +190,7 @@ TEST(MoveItemToJobCommand, MovesIntoAGivenJobAndBack)
 // its id through the pending pointer, executed and undone as one group.
 TEST(MoveItemToJobCommand, APendingIdFollowsTheJobCreatedBeforeIt)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* first = f.makeItem(QRectF(0, 0, 5, 5));
     LayoutItem* second = f.makeItem(QRectF(20, 0, 5, 5));
     f.scene.addItem(first);

@@ -3,18 +3,18 @@
 #include "commands/ResizeCommand.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 TEST(MoveCommand, MovesEveryItemAndTheirShapesWithoutRecording)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* first = f.makeItem(QRectF(0, 0, 5, 5));
     LayoutItem* second = f.makeItem(QRectF(100, 100, 5, 5));
     f.scene.addItem(first);
@@ -36,7 +36,7 @@ TEST(MoveCommand, MovesEveryItemAndTheirShapesWithoutRecording)
 
 TEST(MoveCommand, KeepsAClearedRecordFlagCleared)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 5, 5));
     item->recordUndo = false;
     MoveCommand(&f.scene, {item}, QPointF(1, 1)).redo();
@@ -46,7 +46,7 @@ TEST(MoveCommand, KeepsAClearedRecordFlagCleared)
 
 TEST(ResizeCommand, AppliesAndRevertsTheSize)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 50, 20));
     f.scene.addItem(item);
     item->shape.rotation = 90;

@@ -1,7 +1,7 @@
 // Outlines of layout items and groups in their own unrotated frame.
 #include "items/LayoutItemOutline.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "geometry/PolygonBasics.h"
 #include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
@@ -40,7 +40,7 @@ void expectSameRing(const QPolygonF& actual, const QPolygonF& expected, double t
 
 class LayoutItemOutlineTest : public ::testing::Test {
 protected:
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
 };
 
 } // namespace
@@ -121,7 +121,7 @@ TEST_F(LayoutItemOutlineTest, GroupWithoutMembersHasNoOutline)
 
 TEST(ItemsBoundingRect, UnitesSceneRectanglesOfTheItems)
 {
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     EXPECT_TRUE(itemsBoundingRect({}).isNull());
     LayoutItem* a = fixture.makeItem(QRectF(0, 0, 10, 10));
     LayoutItem* b = fixture.makeItem(QRectF(50, 20, 5, 5));

@@ -4,7 +4,7 @@
 #include "items/LayoutItem.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "commands/MoveCommand.h"
 #include "commands/ResizeCommand.h"
 #include "items/KeyboardModifiers.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 // Holds the given modifiers for the layout items while it lives.
 class HeldModifiers {
@@ -65,7 +65,7 @@ protected:
             f.commandProcessor.redo();
     }
 
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = nullptr;
 };
 
@@ -388,7 +388,7 @@ TEST_F(ItemInScene, BusyIndicatorIsMadeOnceAndReused)
 // The sanitizer build reports the indicator as a leak if it is not freed.
 TEST(LayoutItem, HiddenBusyIndicatorIsFreedWithTheItem)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 10, 10));
     f.scene.addItem(item);
     item->showBusyIndicator();
@@ -403,7 +403,7 @@ TEST(LayoutItem, HiddenBusyIndicatorIsFreedWithTheItem)
 
 TEST(LayoutItem, SubtreeLeavesAndType)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* a = f.makeItem(QRectF(0, 0, 5, 5));
     LayoutItem* b = f.makeItem(QRectF(10, 0, 5, 5));
     LayoutItem* c = f.makeItem(QRectF(20, 0, 5, 5));
@@ -424,7 +424,7 @@ TEST(LayoutItem, SubtreeLeavesAndType)
 
 TEST(LayoutItem, EffectiveScale)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* leaf = f.makeItem(QRectF(0, 0, 5, 5));
     leaf->shape.scale = QPointF(2, 1);
     LayoutItem* group = f.makeGroup({leaf});

@@ -3,7 +3,7 @@
 // gives nothing, so its items never snap.
 #include "items/SceneLink.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/KeyboardModifiers.h"
 #include "items/LayoutItem.h"
 
@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 TEST(SceneLink, BedViewSceneNamesItselfAndItsCurrentStep)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.viewScale = {1.0, 1.0};
     EXPECT_EQ(sceneLinkOf(&f.scene).layoutScene, &f.scene);
     EXPECT_DOUBLE_EQ(sceneLinkOf(&f.scene).snapStepMm, 50.0);
@@ -25,7 +25,7 @@ TEST(SceneLink, BedViewSceneNamesItselfAndItsCurrentStep)
 
 TEST(SceneLink, OtherScenesAndNoSceneGiveAnEmptyLink)
 {
-    SceneFixture f;
+    TestScene f;
     QGraphicsScene plain;
     EXPECT_EQ(sceneLinkOf(&plain).layoutScene, nullptr);
     EXPECT_EQ(sceneLinkOf(nullptr).layoutScene, nullptr);
@@ -33,7 +33,7 @@ TEST(SceneLink, OtherScenesAndNoSceneGiveAnEmptyLink)
 
 TEST(SceneLink, ItemsOfAPlainSceneDoNotSnapWithShift)
 {
-    SceneFixture f;
+    TestScene f;
     QGraphicsScene plain;
     auto* item = f.makeItem(QRectF(0, 0, 10, 10));
     plain.addItem(item);
@@ -45,7 +45,7 @@ TEST(SceneLink, ItemsOfAPlainSceneDoNotSnapWithShift)
 
 TEST(SceneLink, AnInstalledSourceDecidesTheStep)
 {
-    SceneFixture f;
+    TestScene f;
     auto* item = f.makeItem(QRectF(0, 0, 10, 10));
     f.scene.addItem(item);
     setSceneLinkSource([&f](QGraphicsScene*) { return SceneLink{&f.scene, 4.0}; });

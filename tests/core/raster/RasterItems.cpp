@@ -1,7 +1,7 @@
 // Layout items for the rasterizer tests.
 #include "RasterItems.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 
 #include <QGraphicsPixmapItem>
@@ -9,7 +9,7 @@
 
 namespace rastertest {
 
-LayoutItem* addRasterItem(hostfixture::SceneFixture& fixture, const QPainterPath& pathMm, QPointF positionMm,
+LayoutItem* addRasterItem(testsupport::TestScene& fixture, const QPainterPath& pathMm, QPointF positionMm,
                           const QImage& image)
 {
     auto* item = new LayoutItem(pathMm, &fixture.settingsHub);

@@ -1,5 +1,5 @@
 // Layout items for the rasterizer tests, set up the way the item factory
-// leaves them: in job 0 of a fixture scene, with a pixmap child that spans
+// leaves them: in job 0 of a test scene, with a pixmap child that spans
 // the outline's bounding box.
 #pragma once
 
@@ -10,8 +10,8 @@
 
 class LayoutItem;
 
-namespace hostfixture {
-class SceneFixture;
+namespace testsupport {
+class TestScene;
 }
 
 namespace rastertest {
@@ -19,7 +19,7 @@ namespace rastertest {
 // A leaf at `positionMm` on the bed of job 0 with outline `pathMm` (item
 // coordinates) and, when `image` is not null, that bitmap stretched over the
 // path's bounding rectangle; otherwise an empty pixmap child.
-LayoutItem* addRasterItem(hostfixture::SceneFixture& fixture, const QPainterPath& pathMm, QPointF positionMm,
+LayoutItem* addRasterItem(testsupport::TestScene& fixture, const QPainterPath& pathMm, QPointF positionMm,
                           const QImage& image = QImage());
 
 // A rectangle path from the origin.

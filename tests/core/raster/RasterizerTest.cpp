@@ -3,7 +3,7 @@
 // the refusals.
 #include "RasterItems.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "raster/Rasterizer.h"
 
@@ -37,7 +37,7 @@ std::unique_ptr<RasterChunk> rasterizeOk(LayoutItem* item, float dpi)
 
 class RasterizerTest : public testing::Test {
 protected:
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
 };
 
 TEST_F(RasterizerTest, SquareAt254DpiFollowsTheCornerAndEdgeRules)

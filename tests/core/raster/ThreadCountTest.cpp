@@ -1,7 +1,7 @@
 // The deterministic modes give the same rows on one thread as on eight.
 #include "RasterItems.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "raster/BitPacking.h"
 #include "raster/Dithering.h"
@@ -60,7 +60,7 @@ class RasterThreadCountTest : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(RasterThreadCountTest, RowsDoNotDependOnTheThreadCount)
 {
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     QPainterPath outline;
     // Rows of 1417 dots at 300 dpi: enough for the rasterizer to use threads.
     outline.addEllipse(QRectF(0.0, 0.0, 120.0, 30.0));

@@ -3,7 +3,7 @@
 #include "scene/ItemClustering.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 #include "scene/PrintViewScene.h"
@@ -16,11 +16,11 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 // A leaf of job 0 drawn without pen, so that its outline is exactly the
 // polygon: the polygon's points are item coordinates, `position` bed ones.
-LayoutItem* outlineItem(SceneFixture& f, const QPolygonF& points, QPointF position)
+LayoutItem* outlineItem(TestScene& f, const QPolygonF& points, QPointF position)
 {
     QPainterPath path;
     path.addPolygon(points);
@@ -70,7 +70,7 @@ class Clustering : public ::testing::TestWithParam<ClusterCase> {};
 
 TEST_P(Clustering, SortsItemsIntoClusters)
 {
-    SceneFixture f;
+    TestScene f;
     QList<LayoutItem*> items;
     for (const Placed& placed : GetParam().items)
         items.append(outlineItem(f, placed.points, placed.position));
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClusterItems, MergedBoundsAreTheUnion)
 {
-    SceneFixture f;
+    TestScene f;
     const QList<LayoutItem*> items{outlineItem(f, square(10), QPointF(0, 0)), outlineItem(f, square(10), QPointF(5, 3))};
     const QList<ItemCluster> clusters = f.scene.clusterItems(items);
     ASSERT_EQ(clusters.size(), 1);
@@ -115,7 +115,7 @@ TEST(ClusterItems, MergedBoundsAreTheUnion)
 
 TEST(ClusterItems, DissolvesGroupsAndSkipsNull)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* apart = outlineItem(f, square(5), QPointF(0, 0));
     LayoutItem* member = outlineItem(f, square(5), QPointF(50, 0));
     LayoutItem* group = f.scene.groupItems({apart, member}, nullptr, -1);
@@ -134,7 +134,7 @@ TEST(ClusterItems, DissolvesGroupsAndSkipsNull)
 
 TEST(ClusterItems, PenWidthCountsAsPartOfTheOutline)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* left = f.makeItem(QRectF(0, 0, 10, 10), Qt::black, 1.0f);
     LayoutItem* right = f.makeItem(QRectF(10.6, 5, 10, 10), Qt::black, 1.0f);
     f.scene.addItem(left);

@@ -4,7 +4,7 @@
 
 #include "DebugMessageCapture.h"
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "TestImages.h"
 #include "items/InformationMessage.h"
 #include "items/LayoutItem.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 struct Message {
     QWidget* parent;
@@ -82,7 +82,7 @@ protected:
         return made.value(0);
     }
 
-    SceneFixture f;
+    TestScene f;
     MessageCapture boxes;
 };
 

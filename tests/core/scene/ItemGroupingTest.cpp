@@ -3,7 +3,7 @@
 #include "scene/PrintViewScene.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 constexpr double kTolerance = 1e-9;
 
@@ -53,7 +53,7 @@ protected:
 
     PrintJob* job(int id) { return f.scene.jobs.at(id).get(); }
 
-    SceneFixture f;
+    TestScene f;
 };
 
 TEST_F(Grouping, EmptyListMakesNothing)

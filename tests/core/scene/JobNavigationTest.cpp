@@ -4,7 +4,7 @@
 
 #include "EventLoop.h"
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "scene/PrintJob.h"
 
 #include <QGraphicsObject>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
-using hostfixture::waitUntil;
+using testsupport::TestScene;
+using testsupport::waitUntil;
 
 enum Arrow { Left = 0, Up = 1, Right = 2, Down = 3 };
 
@@ -24,7 +24,7 @@ class JobNavigation : public ::testing::Test {
 protected:
     QGraphicsObject* arrow(Arrow k) const { return f.scene.arrows[std::size_t(k)]; }
 
-    SceneFixture f;
+    TestScene f;
 };
 
 TEST_F(JobNavigation, ShowsAJobBesideJobZero)

@@ -3,7 +3,7 @@
 #include "scene/PrintJob.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintViewScene.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 // Use counts of the property model's rows, by display text.
 std::map<QString, int> useCounts(const PrintPropertyModel& model)
@@ -38,7 +38,7 @@ QString idText(const LayoutItem* item)
 
 TEST(PrintJob, CaptionCellAndBed)
 {
-    SceneFixture f;
+    TestScene f;
     PrintJob job(7, &f.scene, &f.commandProcessor, &f.settingsHub, nullptr, f.scene.device);
     EXPECT_EQ(job.name(), QString("Job 7"));
     EXPECT_EQ(job.gridColumn, 0);
@@ -68,7 +68,7 @@ protected:
         job = f.scene.currentJob();
     }
 
-    SceneFixture f;
+    TestScene f;
     LayoutItem* a;
     LayoutItem* b;
     LayoutItem* c;
@@ -234,7 +234,7 @@ protected:
 
     QColor brush(PrintJob* job) const { return job->bedRect->brush().color(); }
 
-    SceneFixture f;
+    TestScene f;
     PrintJob* other;
 };
 

@@ -3,7 +3,7 @@
 #include "scene/PrintViewScene.h"
 
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -16,11 +16,11 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
+using testsupport::TestScene;
 
 TEST(PrintViewScene, FixtureShowsJobZero)
 {
-    SceneFixture f;
+    TestScene f;
     ASSERT_NE(f.scene.currentJob(), nullptr);
     EXPECT_EQ(f.scene.currentJobId, 0);
     EXPECT_EQ(f.scene.jobIds(), QList<int>{0});
@@ -30,7 +30,7 @@ TEST(PrintViewScene, FixtureShowsJobZero)
 
 TEST(PrintViewScene, JobIdCounter)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.nextJobId = 5;
     EXPECT_EQ(f.scene.createJob(1, 0, -1)->id, 5);
     EXPECT_EQ(f.scene.nextJobId.load(), 6);
@@ -42,7 +42,7 @@ TEST(PrintViewScene, JobIdCounter)
 
 TEST(PrintViewScene, CreatingAnExistingIdReturnsThatJob)
 {
-    SceneFixture f;
+    TestScene f;
     PrintJob* first = f.scene.createJob(1, 0, 4);
     EXPECT_EQ(f.scene.createJob(2, 0, 4), first);
     EXPECT_EQ(first->gridColumn, 1);
@@ -52,7 +52,7 @@ TEST(PrintViewScene, CreatingAnExistingIdReturnsThatJob)
 
 TEST(PrintViewScene, ItemIdRule)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.nextItemId = 7;
     struct Step {
         int requested;
@@ -69,7 +69,7 @@ TEST(PrintViewScene, ItemIdRule)
 TEST(PrintViewScene, IdCountersStopAtIntMax)
 {
     constexpr int top = std::numeric_limits<int>::max();
-    SceneFixture f;
+    TestScene f;
     f.scene.nextItemId = top - 1;
     struct Step {
         int requested;
@@ -96,7 +96,7 @@ TEST(PrintViewScene, IdCountersStopAtIntMax)
 
 TEST(PrintViewScene, SnapStep)
 {
-    SceneFixture f;
+    TestScene f;
     struct Case {
         double zoom;
         double step;
@@ -113,7 +113,7 @@ TEST(PrintViewScene, SnapStep)
 
 TEST(PrintViewScene, JobIdAtHandsOutStableReferences)
 {
-    SceneFixture f;
+    TestScene f;
     EXPECT_EQ(&f.scene.jobIdAt(5, 5), &f.scene.noJobId);
     EXPECT_EQ(f.scene.jobIdAt(5, 5), -1);
     f.scene.createJob(1, 0, -1);
@@ -128,7 +128,7 @@ TEST(PrintViewScene, JobIdAtHandsOutStableReferences)
 
 TEST(PrintViewScene, IsCellOccupiedAroundTheCurrentJob)
 {
-    SceneFixture f;
+    TestScene f;
     EXPECT_TRUE(f.scene.isCellOccupied(0, 0));
     EXPECT_FALSE(f.scene.isCellOccupied(1, 0));
     f.scene.createJob(1, 0, -1);
@@ -139,7 +139,7 @@ TEST(PrintViewScene, IsCellOccupiedAroundTheCurrentJob)
 
 TEST(PrintViewScene, RemoveJobZeroDoesNothing)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, -1);
     f.scene.showJob(1);
     f.scene.removeJob(0);
@@ -149,7 +149,7 @@ TEST(PrintViewScene, RemoveJobZeroDoesNothing)
 
 TEST(PrintViewScene, RemoveJobShowsJobZeroAndFreesItsCell)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, -1);
     f.scene.showJob(1);
     f.scene.removeJob(1);
@@ -162,7 +162,7 @@ TEST(PrintViewScene, RemoveJobShowsJobZeroAndFreesItsCell)
 
 TEST(PrintViewScene, RemoveJobKeepsACellThatAnotherJobTookOver)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, 1);
     f.scene.createJob(1, 0, 2);
     ASSERT_EQ(f.scene.jobIdAt(1, 0), 2);
@@ -172,7 +172,7 @@ TEST(PrintViewScene, RemoveJobKeepsACellThatAnotherJobTookOver)
 
 TEST(PrintViewScene, RemovedItemReturnsToItsFormerJob)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, -1);
     LayoutItem* item = f.makeItem(QRectF(10, 10, 20, 20));
     f.scene.moveItemToJob(item, 1);
@@ -188,7 +188,7 @@ TEST(PrintViewScene, RemovedItemReturnsToItsFormerJob)
 
 TEST(PrintViewScene, NewItemGoesIntoTheCurrentJob)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, -1);
     f.scene.showJob(1);
     LayoutItem* item = f.makeItem(QRectF(10, 10, 20, 20));
@@ -200,7 +200,7 @@ TEST(PrintViewScene, NewItemGoesIntoTheCurrentJob)
 
 TEST(PrintViewScene, MoveItemToJobKeepsTheOffsetAndRecordsTheWholeGroup)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, -1);
     LayoutItem* a = f.makeItem(QRectF(0, 0, 5, 5));
     LayoutItem* b = f.makeItem(QRectF(10, 0, 5, 5));
@@ -228,7 +228,7 @@ TEST(PrintViewScene, MoveItemToJobKeepsTheOffsetAndRecordsTheWholeGroup)
 
 TEST(PrintViewScene, MoveToAMissingJobChangesNothing)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 5, 5));
     f.scene.addItem(item);
     f.scene.moveItemToJob(item, 7);
@@ -238,7 +238,7 @@ TEST(PrintViewScene, MoveToAMissingJobChangesNothing)
 
 TEST(PrintViewScene, LookupsOfAnUnplacedIdAddNoEntry)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 5, 5));
     EXPECT_EQ(f.scene.jobIdOfItem(item), 0);
     EXPECT_EQ(f.scene.itemById(item->id), nullptr);
@@ -248,7 +248,7 @@ TEST(PrintViewScene, LookupsOfAnUnplacedIdAddNoEntry)
 
 TEST(PrintViewScene, ItemsOfARemovedJobAreInNoJob)
 {
-    SceneFixture f;
+    TestScene f;
     f.scene.createJob(1, 0, -1);
     LayoutItem* kept = f.makeItem(QRectF(0, 0, 5, 5));
     f.scene.moveItemToJob(kept, 1);
@@ -271,7 +271,7 @@ TEST(PrintViewScene, ItemsOfARemovedJobAreInNoJob)
 
 TEST(PrintViewScene, SelectedLayoutItemsInIdOrderWithoutOtherItems)
 {
-    SceneFixture f;
+    TestScene f;
     QList<LayoutItem*> items;
     for (const int id : {30, 10, 20}) {
         items.append(f.makeItem(QRectF(id, 0, 5, 5), Qt::black, 1.0f, id));
@@ -297,7 +297,7 @@ TEST(PrintViewScene, SelectedLayoutItemsInIdOrderWithoutOtherItems)
 
 TEST(PrintViewScene, IsAQObjectBehindTheItemsScenePointer)
 {
-    SceneFixture f;
+    TestScene f;
     LayoutItem* item = f.makeItem(QRectF(0, 0, 5, 5));
     f.scene.addItem(item);
     EXPECT_EQ(qobject_cast<PrintViewScene*>(item->scene()), &f.scene);

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <vector>
 
-using hostfixture::waitUntil;
+using testsupport::waitUntil;
 
 TEST(AsyncWatcher, HandsTheResultToTheCallbackOnItsThread)
 {

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <optional>
 
-using hostfixture::waitUntil;
+using testsupport::waitUntil;
 
 TEST(ProgressDialog, ConstructionBuildsLabelAndBar)
 {

@@ -20,7 +20,7 @@
 #include <optional>
 #include <stdexcept>
 
-using hostfixture::waitUntil;
+using testsupport::waitUntil;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "NfpOracle.h"
 
 #include "EventLoop.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmLoader.h"
@@ -57,14 +57,14 @@ TEST(AutoPackRun, CreatedItemsArePackedOnThePoolAndUndoneAsOne)
             parameter.value = 1.0f;
     }
 
-    hostfixture::SceneFixture f;
+    testsupport::TestScene f;
     PrintShape design;
     // Two overlap (one part), four lie apart; all far outside the bed.
     design.children = {square({900, 900}, 40), square({920, 920}, 40), square({1100, 900}, 60),
                        square({1200, 900}, 60), square({1300, 900}, 30), square({1400, 900}, 50)};
     CreateCommand command(&f.scene, design, true, true, descriptor);
     command.redo();
-    ASSERT_TRUE(hostfixture::waitUntil([&] { return !f.scene.progressDialog->isVisible(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.scene.progressDialog->isVisible(); }, 20000));
     const QList<LayoutItem*> parts = command.createdItems;
     ASSERT_EQ(parts.size(), 5);
 

@@ -5,7 +5,7 @@
 #include "NfpOracle.h"
 #include "NfpTestShapes.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmPlugin.h"
@@ -89,7 +89,7 @@ protected:
         return found;
     }
 
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     platform::LibraryHandle library = 0;
     GetAlgorithmPluginFunction getPlugin = nullptr;
     AlgorithmPlugin plugin;

@@ -1,7 +1,7 @@
 // The simplified outline of one item at each level, placed in its job.
 #include "OutlineSimplification.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "ShapeTestItems.h"
 #include "geometry/PolygonBasics.h"
 #include "items/LayoutItem.h"
@@ -15,7 +15,7 @@ namespace {
 
 class OutlineSimplificationTest : public ::testing::Test {
 protected:
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
 };
 
 } // namespace

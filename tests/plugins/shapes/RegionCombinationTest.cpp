@@ -2,7 +2,7 @@
 // beds, and the Boolean operations on them.
 #include "RegionCombination.h"
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "ShapeTestItems.h"
 #include "geometry/PolygonBasics.h"
 #include "items/LayoutItem.h"
@@ -53,7 +53,7 @@ protected:
         return item;
     }
 
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // callback, run, then execute the recorded result.
 #pragma once
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmPlugin.h"
 #include "commands/CreateCommand.h"
@@ -75,7 +75,7 @@ protected:
         return outlines;
     }
 
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     platform::LibraryHandle library = 0;
     AlgorithmPlugin plugin;
 };

@@ -1,6 +1,6 @@
 // The three shape plug-ins as the core finds them: the algorithm loader scans
 // the built algorithms folder and creates each algorithm by its id.
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmLoader.h"
 #include "items/LayoutItem.h"
@@ -18,7 +18,7 @@ TEST(ShapePluginLoader, AlgorithmsFolderOffersTheThreeShapeAlgorithms)
         {"ThinOutlines", "Simplify Selected Objects"},
         {"TraceRouter", "Preview Tool Path"},
     };
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     for (const auto& row : rows) {
         const auto found = loader.plugins.find(row.id);
         ASSERT_NE(found, loader.plugins.end()) << row.id;
@@ -34,7 +34,7 @@ TEST(ShapePluginLoader, AlgorithmsFolderOffersTheThreeShapeAlgorithms)
 TEST(ShapePluginLoader, CreatedCombinationRunsWithItsDefaultUnion)
 {
     AlgorithmLoader loader({QString(SHAPE_ALGORITHM_DIR)});
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
     for (const QRectF& rect : {QRectF(0, 0, 10, 10), QRectF(5, 0, 10, 10)}) {
         LayoutItem* item = fixture.makeItem(rect);
         fixture.scene.addItem(item);

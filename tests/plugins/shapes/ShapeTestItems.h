@@ -1,7 +1,7 @@
 // Items the shape plug-in tests share: an L-shaped leaf and turning an item.
 #pragma once
 
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 
 #include <QPainterPath>
@@ -10,7 +10,7 @@ namespace shapetests {
 
 // An L of 30 x 30 mm with 10 mm arms (area 500), its corner at the item's
 // origin, placed at `position`; in no job yet.
-inline LayoutItem* makeEll(hostfixture::SceneFixture& fixture, QPointF position)
+inline LayoutItem* makeEll(testsupport::TestScene& fixture, QPointF position)
 {
     LayoutItem* item = fixture.makeItem(QRectF(position, QSizeF(30, 30)));
     QPainterPath ell;

@@ -4,7 +4,7 @@
 #include "ToolPathPlanner.h"
 
 #include "DebugMessageCapture.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -83,7 +83,7 @@ protected:
         return item;
     }
 
-    hostfixture::SceneFixture fixture;
+    testsupport::TestScene fixture;
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "EventLoop.h"
 #include "PackRecorderPlugin.h"
 #include "QtPrinters.h"
-#include "SceneFixture.h"
+#include "TestScene.h"
 #include "TestShapes.h"
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmLoader.h"
@@ -29,8 +29,8 @@
 
 namespace {
 
-using hostfixture::SceneFixture;
-using hostfixture::waitUntil;
+using testsupport::TestScene;
+using testsupport::waitUntil;
 
 // Three children: the first two overlap, the third lies apart.
 PrintShape twoOverlappingAndOneApart()
@@ -106,7 +106,7 @@ protected:
         return result;
     }
 
-    SceneFixture f;
+    TestScene f;
     PackRecord* record = nullptr;
 };
 

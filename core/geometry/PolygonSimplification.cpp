@@ -3,8 +3,8 @@
 
 #include "geometry/PolygonBasics.h"
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,9 +147,7 @@ QPolygonF cleanPolygon(const QPolygonF& polygon)
     }
     if (!samePoint(polygon[n - 1], polygon[0]))
         result.append(polygon[n - 1]);
-    if (signedArea(result) < 0.0)
-        std::reverse(result.begin(), result.end());
-    return result;
+    return positivelyOriented(result);
 }
 
 QList<int> convexHull(const QPolygonF& polygon)

@@ -7,8 +7,6 @@
 
 #include <QPainterPath>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kApproximateLevel = 3;
@@ -24,10 +22,7 @@ QPolygonF leafOutline(const LayoutItem* item)
         const QPainterPath::Element element = path.elementAt(i);
         polygon.append(item->mapToParent(element.x, element.y) - origin);
     }
-    polygon = rotatePolygon(polygon, item->shape.rotation);
-    if (signedArea(polygon) < 0)
-        std::reverse(polygon.begin(), polygon.end());
-    return polygon;
+    return positivelyOriented(rotatePolygon(polygon, item->shape.rotation));
 }
 
 QPolygonF groupOutline(const LayoutItem* group)

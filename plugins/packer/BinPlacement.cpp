@@ -3,7 +3,7 @@
 
 #include "PlacementCheck.h"
 
-#include "geometry/ClipperUnits.h"
+#include "geometry/ClipperPaths.h"
 #include "geometry/PolygonBasics.h"
 
 #include <QDebug>
@@ -20,8 +20,6 @@
 namespace {
 
 constexpr double kAreaTolerance = 1e-8;
-constexpr double kCleanDistanceUnits = 1.415;
-constexpr double kMiterLimit = 2.0;
 
 void reportMissingNfp()
 {
@@ -36,15 +34,6 @@ struct Record {
     bool obstacle;
 };
 
-ClipperLib::Path toCleanPath(const QPolygonF& polygon)
-{
-    ClipperLib::Path path;
-    path.reserve(static_cast<size_t>(polygon.size()));
-    polygonToIntPath(polygon.cbegin(), polygon.cend(), path);
-    ClipperLib::CleanPolygon(path, kCleanDistanceUnits);
-    return path;
-}
-
 // A region of rings (positive) and holes (negative) as Clipper paths,
 // dropping rings without area.
 void addRegion(ClipperLib::Paths& paths, const QVector<QPolygonF>& region)
@@ -52,7 +41,7 @@ void addRegion(ClipperLib::Paths& paths, const QVector<QPolygonF>& region)
     for (const QPolygonF& ring : region) {
         if (ring.size() < 3 || std::fabs(signedArea(ring)) < kAreaTolerance)
             continue;
-        paths.push_back(toCleanPath(ring));
+        paths.push_back(toCleanClipperPath(ring));
     }
 }
 
@@ -312,24 +301,18 @@ private:
             return found->second;
         ClipperLib::Paths region;
         addRegion(region, nfp);
-        ClipperLib::ClipperOffset offset(kMiterLimit);
-        offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths shrunk;
-        offset.Execute(shrunk, -kExactFitSlackMm * clipperScale);
-        return m_shrunkNfps.emplace(key, std::move(shrunk)).first->second;
+        return m_shrunkNfps.emplace(key, offsetClosedPaths(region, -kExactFitSlackMm)).first->second;
     }
 
     // The bin's region grown by `byMm`. A ring without area (a part exactly
     // as wide or as tall as the bin) becomes a thin strip round its segment.
     static ClipperLib::Paths widenedRegion(const QVector<QPolygonF>& region, double byMm)
     {
-        ClipperLib::ClipperOffset offset(kMiterLimit);
+        ClipperLib::ClipperOffset offset(kClipperMiterLimit, kClipperArcToleranceUnits);
         for (const QPolygonF& ring : region) {
             if (ring.isEmpty())
                 continue;
-            ClipperLib::Path path;
-            path.reserve(static_cast<size_t>(ring.size()) + 1);
-            polygonToIntPath(ring.cbegin(), ring.cend(), path);
+            ClipperLib::Path path = toClipperPath(ring);
             if (std::fabs(signedArea(ring)) >= kAreaTolerance) {
                 offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
                 continue;

@@ -26,10 +26,8 @@ namespace {
 // is already oriented (outer rings positive, holes negative).
 QVector<QPolygonF> orientedLoop(QVector<QPolygonF> loops)
 {
-    for (QPolygonF& loop : loops) {
-        if (signedArea(loop) < 0)
-            std::reverse(loop.begin(), loop.end());
-    }
+    for (QPolygonF& loop : loops)
+        loop = positivelyOriented(loop);
     return loops;
 }
 

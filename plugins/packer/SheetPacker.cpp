@@ -26,13 +26,6 @@
 
 namespace {
 
-QPolygonF positivelyOriented(QPolygonF polygon)
-{
-    if (signedArea(polygon) < 0)
-        std::reverse(polygon.begin(), polygon.end());
-    return polygon;
-}
-
 // The outline of an item as it lies in its job: turned forward by its
 // rotation and moved to its position.
 QPolygonF outlineInJob(const QPolygonF& ownFrame, const LayoutItem* item)

@@ -1,6 +1,7 @@
 // Bin placement.
 #include "BinPlacement.h"
 
+#include "PackingProgress.h"
 #include "PlacementCheck.h"
 
 #include "geometry/ClipperPaths.h"
@@ -398,7 +399,7 @@ QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QV
             fill.add(part, *position);
             placements.append({*position, part.itemId, part.rotation});
             if (costed && progress)
-                progress(std::min(100, 90 - static_cast<int>(static_cast<float>(fill.size() * -10) / static_cast<float>(total))));
+                progress(placementProgress(fill.size(), total));
         }
         if (placements.isEmpty())
             break;

@@ -4,7 +4,9 @@
 #include "BinPlacement.h"
 #include "NestingInitialSort.h"
 #include "NfpCache.h"
+#include "PackingProgress.h"
 #include "PartOrder.h"
+#include "SheetPackerNames.h"
 
 #include "algorithm/AlgorithmSignalBus.h"
 #include "commands/CreateCommand.h"
@@ -111,26 +113,26 @@ bool SheetPacker::run()
     }
     std::random_device device;
     std::mt19937 engine(device());
-    const double minDist = std::max(0.0, double(parameter<float>("MinDist")));
-    const bool randomRotation = parameter<bool>("RandomRotation");
+    const double minDist = std::max(0.0, double(parameter<float>(sheetpacker::kMinDist)));
+    const bool randomRotation = parameter<bool>(sheetpacker::kRandomRotation);
 
     int maxId = 0;
     QVector<NestPart> parts = buildParts(items, minDist, randomRotation, engine, maxId);
     for (const LayoutItem* item : locked)
         maxId = std::max(maxId, item->id);
-    emit bus->progressChanged(1);
-    orderParts(parts, parameter<NestingInitialSort::Values>("InitialSortOrder"), engine);
-    emit bus->progressChanged(5);
+    emit bus->progressChanged(kProgressPartsBuilt);
+    orderParts(parts, parameter<NestingInitialSort::Values>(sheetpacker::kInitialSortOrder), engine);
+    emit bus->progressChanged(kProgressPartsOrdered);
 
-    float width = parameter<float>("BedWidth");
-    float height = parameter<float>("BedHeight");
+    float width = parameter<float>(sheetpacker::kBedWidth);
+    float height = parameter<float>(sheetpacker::kBedHeight);
     if (width < 0)
         width = float(scene->bedSize().width());
     if (height < 0)
         height = float(scene->bedSize().height());
 
     BinSetup setup;
-    const int binId = parameter<int>("BinId");
+    const int binId = parameter<int>(sheetpacker::kBinId);
     if (binId == -1) {
         setup.job = scene->currentJob();
         if (setup.job == nullptr) {
@@ -179,10 +181,10 @@ bool SheetPacker::run()
     NfpCache cache;
     const ProgressFunction progress = [this](int value) { emit bus->progressChanged(value); };
     fillNfpCache(setup.obstacles + lockedObstacles + parts, setup.bin, cache, progress);
-    emit bus->progressChanged(90);
+    emit bus->progressChanged(kProgressNfpsDone);
     const QVector<QVector<Placement>> bins =
         placeInBins(parts, setup.obstacles, setup.bin, cache, progress, lockedObstacles);
-    emit bus->progressChanged(100);
+    emit bus->progressChanged(kProgressPlaced);
 
     int column = setup.job->gridColumn;
     const int row = setup.job->gridRow;

@@ -2,6 +2,7 @@
 #include "NestPart.h"
 
 #include "OffsetPolygon.h"
+#include "SafeOutline.h"
 
 #include "geometry/ClipperPaths.h"
 #include "geometry/PolygonBasics.h"
@@ -53,4 +54,9 @@ QPolygonF grownPartOutline(const QPolygonF& outlineMm, double minDistMm)
     // one ring must cover them all, or the pieces left out would be packed
     // on top of other parts.
     return hullOfRings(outerRings);
+}
+
+QPolygonF safePartOutline(const QPolygonF& simplifiedMm, const QVector<QPolygonF>& drawnMm, double minDistMm)
+{
+    return coveringOutline(grownPartOutline(simplifiedMm, minDistMm), drawnRegion(drawnMm, minDistMm));
 }

@@ -14,6 +14,9 @@ namespace {
 // Growth beyond the farthest drawn vertex: ten Clipper units, so truncating
 // the grown ring to whole units leaves no drawn point outside.
 constexpr double kCoverMarginMm = 0.0001;
+// Cuts up to this deep are grown over; deeper ones are united with. The
+// cleaning's closeness bounds its own cuts by 0.2 mm in x and y.
+constexpr double kGrowAtMostMm = 0.3;
 // Round joins of a grown drawn region follow their arcs within this.
 constexpr double kRoundJoinToleranceUnits = 100.0; // 0.001 mm
 
@@ -102,14 +105,31 @@ QPolygonF coveringOutline(const QPolygonF& approximateMm, const ClipperLib::Path
     if (approximate.size() < 3 || signedArea(approximate) <= 0)
         return oneRing(region);
     const ClipperLib::Path path = toClipperPath(approximate);
-    const ClipperLib::Paths uncovered = clip(ClipperLib::ctDifference, region, {path});
+    ClipperLib::Paths uncovered = clip(ClipperLib::ctDifference, region, {path});
     if (!anyPathHasArea(uncovered))
         return approximate;
-    ClipperLib::Paths grown =
-        offsetClosedPaths({path}, farthestFrom(uncovered, approximate) + kCoverMarginMm, ClipperLib::jtMiter);
-    if (anyPathHasArea(clip(ClipperLib::ctDifference, region, grown)))
-        grown = clip(ClipperLib::ctUnion, grown, region);
-    return oneRing(grown);
+    // Slivers where a chord cut a curve: growing by the deepest keeps the
+    // vertex count. Deeper pieces are features the simplification left out
+    // (a member lying apart): those are taken in as they are.
+    double shallowDepth = 0.0;
+    ClipperLib::Paths deep;
+    for (const ClipperLib::Path& piece : uncovered) {
+        const double depth = farthestFrom({piece}, approximate);
+        if (depth <= kGrowAtMostMm)
+            shallowDepth = std::max(shallowDepth, depth);
+        else
+            deep.push_back(piece);
+    }
+    ClipperLib::Paths covering{path};
+    if (shallowDepth > 0)
+        covering = offsetClosedPaths(covering, shallowDepth + kCoverMarginMm, ClipperLib::jtMiter);
+    if (!deep.empty())
+        covering = clip(ClipperLib::ctUnion, covering, deep);
+    // Where a piece bulges over a reflex corner its vertices understate its
+    // depth; then the region itself is taken in.
+    if (anyPathHasArea(clip(ClipperLib::ctDifference, region, covering)))
+        covering = clip(ClipperLib::ctUnion, covering, region);
+    return oneRing(covering);
 }
 
 ContainedOutline containedOutline(const QPolygonF& approximateMm, const ClipperLib::Paths& region)

@@ -20,12 +20,14 @@
 ClipperLib::Paths drawnRegion(const QVector<QPolygonF>& ringsMm, double growMm = 0.0);
 
 // A ring that holds all of `region`: `approximateMm` itself where it already
-// does; otherwise `approximateMm` grown (mitred) by how far the region's
-// farthest vertex stands out of it, and where that still leaves something
-// out (a region bulging over a reflex corner), united with the region. When
-// the result falls into several rings, or `approximateMm` has no area, the
-// ring covers the region's outer rings as one ring (their convex hull when
-// there are several). Positively oriented; empty when neither has area.
+// does. Otherwise the pieces of the region left out are mended by depth:
+// `approximateMm` is grown (mitred) by the depth of the deepest piece no
+// deeper than 0.3 mm (the slivers where a chord cut a curve), united with
+// the deeper pieces as they are, and where that still leaves something out
+// (a piece bulging over a reflex corner) united with the region. When the
+// result falls into several rings, or `approximateMm` has no area, the ring
+// covers them as one ring (their convex hull when there are several; holes
+// are filled). Positively oriented; empty when neither has area.
 QPolygonF coveringOutline(const QPolygonF& approximateMm, const ClipperLib::Paths& region);
 
 struct ContainedOutline {

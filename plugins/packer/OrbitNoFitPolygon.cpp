@@ -316,7 +316,7 @@ QVector<QPolygonF> orbitNoFitPolygon(NfpPolygon& a, NfpPolygon& b, bool inside)
     const std::optional<QPolygonF> loop = start ? traceOrbit(a, b, *start) : std::nullopt;
     const bool plausible = loop
         && (inside ? innerNfpIsPlausible(*loop, a, b) : outerNfpIsPlausible(*loop, a.points, b.points))
-        && (!inside || loopKeepsPartClear(*loop, a, b, inside));
+        && loopKeepsPartClear(*loop, a, b, inside);
     if (!plausible) {
         reportFailure();
         return {};

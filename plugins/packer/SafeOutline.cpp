@@ -14,8 +14,11 @@ namespace {
 // Growth beyond the farthest drawn vertex: ten Clipper units, so truncating
 // the grown ring to whole units leaves no drawn point outside.
 constexpr double kCoverMarginMm = 0.0001;
-// Cuts up to this deep are grown over; deeper ones are united with. The
-// cleaning's closeness bounds its own cuts by 0.2 mm in x and y.
+// Cuts up to this deep are grown over: the slivers where a chord of the
+// cleaning passes within its tolerance of a curve, and detail finer than its
+// 0.2 mm closeness (which bounds its cut by 0.2 mm in x and y). Taking such
+// detail back would give the no-fit polygons every tooth of it again.
+// Deeper pieces (a member lying apart) are united with.
 constexpr double kGrowAtMostMm = 0.3;
 // Round joins of a grown drawn region follow their arcs within this.
 constexpr double kRoundJoinToleranceUnits = 100.0; // 0.001 mm
@@ -108,9 +111,8 @@ QPolygonF coveringOutline(const QPolygonF& approximateMm, const ClipperLib::Path
     ClipperLib::Paths uncovered = clip(ClipperLib::ctDifference, region, {path});
     if (!anyPathHasArea(uncovered))
         return approximate;
-    // Slivers where a chord cut a curve: growing by the deepest keeps the
-    // vertex count. Deeper pieces are features the simplification left out
-    // (a member lying apart): those are taken in as they are.
+    // Growing over the slivers keeps the vertex count; deeper pieces are
+    // taken in as they are.
     double shallowDepth = 0.0;
     ClipperLib::Paths deep;
     for (const ClipperLib::Path& piece : uncovered) {

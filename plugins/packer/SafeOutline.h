@@ -22,8 +22,9 @@ ClipperLib::Paths drawnRegion(const QVector<QPolygonF>& ringsMm, double growMm =
 // A ring that holds all of `region`: `approximateMm` itself where it already
 // does. Otherwise the pieces of the region left out are mended by depth:
 // `approximateMm` is grown (mitred) by the depth of the deepest piece no
-// deeper than 0.3 mm (the slivers where a chord cut a curve), united with
-// the deeper pieces as they are, and where that still leaves something out
+// deeper than 0.3 mm (the slivers where a chord cut a curve, detail finer
+// than the cleaning's closeness), united with the deeper pieces as they are
+// (a member lying apart), and where that still leaves something out
 // (a piece bulging over a reflex corner) united with the region. When the
 // result falls into several rings, or `approximateMm` has no area, the ring
 // covers them as one ring (their convex hull when there are several; holes

@@ -45,8 +45,8 @@ double drawnOutside(const QPolygonF& ring, const QVector<QPolygonF>& drawn)
     return outside;
 }
 
-// The ellipse of the nesting report, cut deep by the cleaning it once had:
-// only every eighth point kept.
+// Every `every`-th point of the drawn ring: chords far deeper than the
+// cleaning's tolerance.
 QPolygonF coarseChords(const QPolygonF& drawn, int every)
 {
     QPolygonF coarse;
@@ -97,14 +97,14 @@ TEST(SafeOutline, CoveringRingHoldsTheDrawnRegion)
     };
     const Case cases[] = {
         {"already covering: unchanged", square, {rectangle(9, 9).translated(0.5, 0.5), rectangle(9, 9)}, 0, 0},
-        {"chords cut into an ellipse: grown a little", coarseChords(ellipse, 8), {ellipse}, 8, 1200},
+        {"deep chords over an ellipse: the cut pieces taken in", coarseChords(ellipse, 8), {ellipse}, 1000, 1200},
         {"tolerant cleaning of the ellipse: grown by a hair", cleanPolygon(ellipse), {ellipse}, 8, 8},
         // The slot below the bridge is enclosed and filled.
         {"a bridge over a slot: united with it", u, {u, bridge}, 8, 200},
         {"no approximate ring: the drawn one", QPolygonF(), {square}, 4, 100},
         {"a piece apart: the hull round both", square, {square, square.translated(20, 0)}, 4, 200},
-        {"a piece apart and chords cut into a curve", coarseChords(ellipse, 8),
-         {ellipse, square.translated(300, 20)}, 8, 1200 + 300 * 10},
+        {"a piece apart and a curve cut by its cleaning", cleanPolygon(ellipse),
+         {ellipse, square.translated(300, 20)}, 8, 8 + 40 * 63.2 / 2 + 100},
     };
     for (const Case& c : cases) {
         const QPolygonF covering = coveringOutline(c.approximate, drawnRegion(c.drawn));

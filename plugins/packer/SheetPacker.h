@@ -28,9 +28,11 @@ class SheetPacker : public Algorithm {
 public:
     SheetPacker(PrintViewScene* scene, QList<AlgorithmParameter> parameters);
 
-    // Packs the selection; records commands only, changes nothing. Always
-    // true. With no current job (bed bin) or a BinId naming no item it records
-    // nothing and writes one debug line.
+    // Packs the selection; records commands only, changes nothing. True
+    // whenever it returns. With no current job (bed bin) or a BinId naming no
+    // item it records nothing and writes one debug line. Throws what the
+    // no-fit polygons' computation threw (memory running out, coordinates
+    // Clipper cannot hold), after every computation has ended.
     bool run() override;
 
     // One part per item whose outline, grown by minDistMm and made to hold

@@ -1,7 +1,8 @@
 // Packing runs on seeded sets of outlines with slight bends: long edges bowed
 // a little off their chords, digitised circles, ellipses and arcs, collinear
-// runs; turned, scaled, mirrored and grouped; packed onto the bed, into an
-// outline bin and round a locked item. Every run is judged by the drawn
+// runs; turned, scaled, mirrored and grouped; packed onto the bed round a
+// locked item, into a turned, scaled or mirrored outline bin, and into such
+// a group bin with a region kept free. Every run is judged by the drawn
 // outlines: no overlap and nothing outside deeper than 0.01 mm, on every
 // seed.
 #include "DebugMessageCapture.h"
@@ -38,21 +39,21 @@ double uniform(std::mt19937& rng, double low, double high)
     return std::uniform_real_distribution<double>(low, high)(rng);
 }
 
-// One outline of the kinds the issue names, scaled to fit a bed of a few
-// hundred millimetres.
-QPolygonF bentShape(std::mt19937& rng)
+// One outline of the kinds named above, at most `largestMm` across.
+QPolygonF bentShape(std::mt19937& rng, double largestMm)
 {
     switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
     case 0:
         return randomBentPolygon(rng);
     case 1: {
+        // Radii up to 300 mm, scaled down where that is too large for the
+        // bin: a part that fits nowhere only costs time.
         QPolygonF curve = randomDigitisedCurve(rng);
-        // Radii up to 300 mm; most runs want several parts per bed.
         const QRectF box = curve.boundingRect();
         const double largest = std::max(box.width(), box.height());
-        if (largest > 240) {
+        if (largest > largestMm) {
             for (QPointF& p : curve)
-                p *= 240 / largest;
+                p *= largestMm / largest;
         }
         return curve;
     }
@@ -98,19 +99,21 @@ TEST_P(SheetPackerProperties, BentOutlinesNeverOverlapOrLeaveTheirBin)
         break;
     }
     case BinKind::CurvedBin: {
-        LayoutItem* bin = addItem(digitisedEllipse(290, 240, 720, QPointF(300, 250)));
+        LayoutItem* bin = addItem(digitisedEllipse(290, 240, 720), QPointF(300, 250));
+        transform(rng, bin);
         bin->setSelected(false);
         values.insert("BinId", bin->id);
         area = drawnoracle::drawnInJob(bin);
         break;
     }
     case BinKind::BentGroup: {
-        LayoutItem* outer = makeLeaf(randomBentPolygon(rng), QPointF(300, 250));
+        LayoutItem* outer = makeLeaf(randomBentPolygon(rng));
         outer->shape.scale = QPointF(2.5, 2.5);
         outer->applyShapeTransform();
-        LayoutItem* hole = makeLeaf(digitisedEllipse(40, 25, 180), QPointF(300, 250));
+        LayoutItem* hole = makeLeaf(digitisedEllipse(40, 25, 180));
         transform(rng, hole);
-        LayoutItem* bin = addGroup({outer, hole}, QPointF());
+        LayoutItem* bin = addGroup({outer, hole}, QPointF(300, 250));
+        transform(rng, bin);
         bin->setSelected(false);
         values.insert("BinId", bin->id);
         area = drawnoracle::drawnInJob(outer);
@@ -119,19 +122,20 @@ TEST_P(SheetPackerProperties, BentOutlinesNeverOverlapOrLeaveTheirBin)
     }
     }
 
+    const double largest = seed.bin == BinKind::Bed ? 240 : 120;
     QList<LayoutItem*> parts;
     QList<QPointF> before;
     for (int k = 0; k < 6; ++k) {
         const QPointF aside(kAsideMm, 400 * k);
         LayoutItem* part = nullptr;
         if (k % 3 == 2) {
-            LayoutItem* a = makeLeaf(bentShape(rng), QPointF());
-            LayoutItem* b = makeLeaf(bentShape(rng), QPointF(uniform(rng, 20, 60), uniform(rng, 20, 60)));
+            LayoutItem* a = makeLeaf(bentShape(rng, largest / 2), QPointF());
+            LayoutItem* b = makeLeaf(bentShape(rng, largest / 2), QPointF(uniform(rng, 20, 60), uniform(rng, 20, 60)));
             transform(rng, a);
             transform(rng, b);
             part = addGroup({a, b}, aside);
         } else {
-            part = addItem(bentShape(rng), aside);
+            part = addItem(bentShape(rng, largest), aside);
         }
         transform(rng, part);
         parts << part;

@@ -96,10 +96,7 @@ void addImageChild(LayoutItem* item, const QImage& image, const std::vector<std:
 {
     auto* child = new QGraphicsPixmapItem(QPixmap::fromImage(image), item);
     const ImagePlacement placement = fitImageToOutline(outlines, child->boundingRect().size());
-    child->resetTransform();
-    child->setTransform(QTransform::fromScale(placement.scale.x(), placement.scale.y()));
-    child->setRotation(double(placement.rotationDegrees));
-    child->setPos(placement.position);
+    child->setTransform(placement.transform());
     item->pixmapItem = child;
 }
 

@@ -296,23 +296,43 @@ TEST_F(ItemFactory, EmbeddedPngBecomesABitmapFittedOntoTheOutline)
     delete item;
 }
 
-// The bitmap turns with the outline, also the other way round.
-TEST_F(ItemFactory, BitmapFollowsAnOutlineTurnedByMinus30Degrees)
+// The bitmap child as drawn on the item: its top-left, top-right and
+// bottom-left corners land on the outline's corners, whatever the turn, the
+// uneven scale and the order in which the outline's points are given.
+TEST_F(ItemFactory, BitmapCornersLandOnTheOutlineCorners)
 {
-    const QTransform turn = QTransform().rotate(-30);
-    std::vector<QPointF> outline = rectangle(8, 6);
-    for (QPointF& p : outline)
-        p = turn.map(p);
-    PrintShape shape = leaf(outline);
-    shape.imageUri = pngDataUri(QSize(16, 12));
-    LayoutItem* item = f.scene.createLayoutItem(shape);
-    const QPointF topRight = item->pixmapItem->mapToParent(QPointF(16, 0));
-    const QPointF bottomLeft = item->pixmapItem->mapToParent(QPointF(0, 12));
-    EXPECT_NEAR(topRight.x(), turn.map(QPointF(8, 0)).x(), 1e-5);
-    EXPECT_NEAR(topRight.y(), turn.map(QPointF(8, 0)).y(), 1e-5);
-    EXPECT_NEAR(bottomLeft.x(), turn.map(QPointF(0, 6)).x(), 1e-5);
-    EXPECT_NEAR(bottomLeft.y(), turn.map(QPointF(0, 6)).y(), 1e-5);
-    delete item;
+    const QTransform minus30 = QTransform().rotate(-30);
+    const auto turned = [&](std::vector<QPointF> points) {
+        for (QPointF& p : points)
+            p = minus30.map(p);
+        return points;
+    };
+    const struct {
+        const char* name;
+        std::vector<QPointF> outline;
+        QPointF topLeft, topRight, bottomLeft;
+    } rows[] = {
+        {"turned_minus_30", turned(rectangle(8, 6)), {0, 0}, minus30.map(QPointF(8, 0)), minus30.map(QPointF(0, 6))},
+        {"uneven_from_the_top_right", {{10, 0}, {10, 3}, {0, 3}, {0, 0}, {10, 0}}, {10, 0}, {10, 3}, {0, 0}},
+        {"uneven_given_the_other_way_round", {{10, 0}, {0, 0}, {0, 3}, {10, 3}, {10, 0}}, {10, 0}, {10, 3}, {0, 0}},
+        {"given_the_other_way_round", {{0, 0}, {0, 6}, {8, 6}, {8, 0}, {0, 0}}, {0, 0}, {8, 0}, {0, 6}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrintShape shape = leaf(row.outline);
+        shape.imageUri = pngDataUri(QSize(16, 12));
+        LayoutItem* item = f.scene.createLayoutItem(shape);
+        const struct {
+            QPointF pixel;
+            QPointF expected;
+        } corners[] = {{{0, 0}, row.topLeft}, {{16, 0}, row.topRight}, {{0, 12}, row.bottomLeft}};
+        for (const auto& corner : corners) {
+            const QPointF drawn = item->pixmapItem->mapToParent(corner.pixel);
+            EXPECT_NEAR(drawn.x(), corner.expected.x(), 1e-5) << "pixel " << corner.pixel.x() << ", " << corner.pixel.y();
+            EXPECT_NEAR(drawn.y(), corner.expected.y(), 1e-5) << "pixel " << corner.pixel.x() << ", " << corner.pixel.y();
+        }
+        delete item;
+    }
 }
 
 TEST_F(ItemFactory, AnImageWithoutACornerStillGetsAVisibleBitmap)

@@ -137,11 +137,19 @@ QList<LayoutItem*> PrintViewScene::createItems(PrintShape shape, bool normalize)
         if (shape.hasSettings)
             top->settings = shape.settings;
         top->overwriteMatched = shape.hasSettings;
+        // The group's origin is its members' bounding corner in the
+        // description's frame; placing that corner where the description
+        // puts it keeps every member where the description draws it.
+        const QPointF membersCorner = top->pos();
         top->shape = shape;
-        placeItem(top, shape);
+        top->shape.position = shape.position + shapeTransform(shape).map(membersCorner);
+        placeItem(top, top->shape);
         top->recordUndo = true;
-    } else {
-        placeItem(top, shape);
+    } else if (!shape.children.empty()) {
+        // The one child stands for the description and keeps its own
+        // placement inside the description's.
+        liftPlacement(shape, top->shape);
+        placeItem(top, top->shape);
     }
     for (LayoutItem* member : qAsConst(members))
         member->recordUndo = true;

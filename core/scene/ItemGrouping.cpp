@@ -4,6 +4,7 @@
 #include "geometry/PolygonBasics.h"
 #include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
+#include "records/ShapePositions.h"
 #include "scene/ItemClustering.h"
 #include "scene/PrintJob.h"
 #include "scene/UserEditing.h"
@@ -107,10 +108,10 @@ QList<LayoutItem*> PrintViewScene::ungroup(LayoutItem* group)
 {
     if (!group || !group->isGroup)
         return {};
-    const QPointF groupPos = group->pos();
-    const double groupRotation = group->shape.rotation;
-    const double scaleX = group->shape.scale.x();
-    const double scaleY = group->shape.scale.y();
+    PrintShape groupPlacement;
+    groupPlacement.position = group->pos();
+    groupPlacement.rotation = group->shape.rotation;
+    groupPlacement.scale = group->shape.scale;
     QGraphicsItem* formerParent = group->parentItem();
     QList<LayoutItem*> members;
     for (QGraphicsItem* child : group->childItems()) {
@@ -119,13 +120,9 @@ QList<LayoutItem*> PrintViewScene::ungroup(LayoutItem* group)
             continue;
         member->recordUndo = false;
         setUserEditing(member, true);
-        member->shape.scale = QPointF(member->shape.scale.x() * scaleX, member->shape.scale.y() * scaleY);
-        member->applyShapeTransform();
-        const QPointF inGroup = member->pos();
-        const QPointF onBed = groupPos + rotatePoint(QPointF(inGroup.x() * scaleX, inGroup.y() * scaleY), -groupRotation);
-        member->setPos(onBed);
-        member->shape.position = onBed;
-        member->shape.rotation = float(double(member->shape.rotation) + groupRotation);
+        member->shape.position = member->pos();
+        liftPlacement(groupPlacement, member->shape);
+        member->setPos(member->shape.position);
         member->applyShapeTransform();
         member->setParentItem(formerParent);
         member->recordUndo = true;

@@ -136,9 +136,11 @@ public:
     // Makes the items of a description and puts them into the layout: a
     // description without children becomes one leaf (createLayoutItem), one
     // with children becomes a group of the items of its children (made
-    // recursively; a single child's item stands for the description without
-    // a group). The top item takes the description's position, rotation and
-    // scale. With `normalize` the description's child positions are made
+    // recursively). The top item takes the description's position, rotation
+    // and scale; a single child's item stands for the description without a
+    // group and keeps its own placement inside the description's
+    // (liftPlacement), so it lies where the description draws it. With
+    // `normalize` the description's child positions are made
     // relative to their common minimum first (normalizePositions). Every item
     // goes into the job recorded for its id, or the current job. Returns a
     // list holding the top item. Images that do not load are reported in a

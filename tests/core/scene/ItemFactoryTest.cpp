@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -251,19 +253,158 @@ TEST_F(ItemFactory, AGroupTakesTheDescriptionsOwnSettings)
     EXPECT_TRUE(group->overwriteMatched);
 }
 
-TEST_F(ItemFactory, OneChildStandsForTheDescriptionWithItsPlacement)
+// Where a description draws the outline points of its leaves, in its
+// parent's coordinates: each shape's points scaled, turned (QTransform's
+// sense: (x cos a - y sin a, x sin a + y cos a)) and moved by its position,
+// then by every shape above it. Computed here, apart from the scene's code.
+using Polylines = std::vector<std::vector<QPointF>>;
+
+QPointF placed(const PrintShape& shape, QPointF p)
+{
+    const double a = double(shape.rotation) * M_PI / 180.0;
+    const QPointF scaled(p.x() * shape.scale.x(), p.y() * shape.scale.y());
+    return shape.position + QPointF(scaled.x() * std::cos(a) - scaled.y() * std::sin(a),
+                                    scaled.x() * std::sin(a) + scaled.y() * std::cos(a));
+}
+
+void collectDesignOutlines(const PrintShape& shape, const std::function<QPointF(QPointF)>& toParent, Polylines& out)
+{
+    const auto toTop = [&](QPointF p) { return toParent(placed(shape, p)); };
+    if (shape.children.empty()) {
+        for (const std::vector<QPointF>& polyline : shape.outlines) {
+            std::vector<QPointF> points;
+            for (const QPointF& p : polyline)
+                points.push_back(toTop(p));
+            out.push_back(points);
+        }
+        return;
+    }
+    for (const PrintShape& child : shape.children)
+        collectDesignOutlines(child, toTop, out);
+}
+
+Polylines designOutlines(const PrintShape& shape)
+{
+    Polylines out;
+    collectDesignOutlines(shape, [](QPointF p) { return p; }, out);
+    return out;
+}
+
+// The leaves' outlines as drawn: their path points mapped to their bed.
+Polylines drawnOutlines(LayoutItem* top)
+{
+    Polylines out;
+    for (LayoutItem* leafItem : top->leafItems()) {
+        const QPainterPath& path = leafItem->path();
+        for (int k = 0; k < path.elementCount(); ++k) {
+            if (path.elementAt(k).isMoveTo())
+                out.emplace_back();
+            out.back().push_back(leafItem->mapToItem(leafItem->jobArea, QPointF(path.elementAt(k))));
+        }
+    }
+    return out;
+}
+
+void expectSameOutlines(const Polylines& drawn, const Polylines& design)
+{
+    ASSERT_EQ(drawn.size(), design.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        ASSERT_EQ(drawn[k].size(), design[k].size()) << "polyline " << k;
+        for (std::size_t j = 0; j < drawn[k].size(); ++j) {
+            EXPECT_NEAR(drawn[k][j].x(), design[k][j].x(), 1e-4) << "polyline " << k << ", point " << j;
+            EXPECT_NEAR(drawn[k][j].y(), design[k][j].y(), 1e-4) << "polyline " << k << ", point " << j;
+        }
+    }
+}
+
+PrintShape placedLeaf(std::vector<QPointF> outline, QPointF position, float rotation, QPointF scale)
+{
+    PrintShape shape = leaf(std::move(outline), position);
+    shape.rotation = rotation;
+    shape.scale = scale;
+    return shape;
+}
+
+PrintShape groupOf(std::vector<PrintShape> children, QPointF position = {}, float rotation = 0.0f,
+                   QPointF scale = {1, 1})
 {
     PrintShape shape;
-    shape.position = QPointF(30, 40);
-    shape.rotation = 90.0f;
-    shape.scale = QPointF(2, 2);
-    shape.children = {leaf(rectangle(10, 5), {7, 7}, 12)};
-    LayoutItem* item = createOne(shape);
+    shape.position = position;
+    shape.rotation = rotation;
+    shape.scale = scale;
+    shape.children = std::move(children);
+    return shape;
+}
+
+struct PlacementCase {
+    const char* name;
+    PrintShape design;
+    bool normalize;
+};
+
+void PrintTo(const PlacementCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ItemFactoryPlacement : public ItemFactory, public ::testing::WithParamInterface<PlacementCase> {};
+
+// Every leaf is drawn where the description puts it, whatever the turns,
+// scales and mirrors of the leaf and its groups, with or without normalising.
+TEST_P(ItemFactoryPlacement, LeavesAreDrawnWhereTheDescriptionPutsThem)
+{
+    const PlacementCase& row = GetParam();
+    LayoutItem* top = createOne(row.design, row.normalize);
+    expectSameOutlines(drawnOutlines(top), designOutlines(row.design));
+}
+
+const std::vector<QPointF> kOffsetRectangle{{15, 25}, {55, 25}, {55, 35}, {15, 35}, {15, 25}};
+const PrintShape kPlainSibling = leaf(rectangle(10, 10), {300, 200});
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, ItemFactoryPlacement,
+    ::testing::Values(
+        PlacementCase{"one_child_turned_and_scaled",
+                      groupOf({placedLeaf(rectangle(40, 10), {100, 50}, 45.0f, {2, 1})}), true},
+        PlacementCase{"one_child_turned_and_scaled_not_normalized",
+                      groupOf({placedLeaf(rectangle(40, 10), {100, 50}, 45.0f, {2, 1})}), false},
+        PlacementCase{"one_child_in_a_placed_group",
+                      groupOf({leaf(rectangle(10, 5), {7, 7}, 12)}, {30, 40}, 90.0f, {2, 2}), false},
+        PlacementCase{"one_turned_child_in_a_turned_evenly_scaled_group",
+                      groupOf({placedLeaf(kOffsetRectangle, {5, 3}, 20.0f, {2, 1})}, {30, 40}, 30.0f, {1.5, 1.5}),
+                      false},
+        PlacementCase{"one_child_of_one_child",
+                      groupOf({groupOf({placedLeaf(kOffsetRectangle, {5, 5}, 30.0f, {1, 1})}, {60, 70}, 15.0f),
+                               kPlainSibling}),
+                      true},
+        PlacementCase{"turned_child_from_the_origin",
+                      groupOf({placedLeaf(rectangle(40, 10), {100, 100}, 30.0f, {1, 1}), kPlainSibling}), true},
+        PlacementCase{"turned_child_away_from_the_origin",
+                      groupOf({placedLeaf(kOffsetRectangle, {100, 100}, 30.0f, {1, 1}), kPlainSibling}), true},
+        PlacementCase{"mirrored_child",
+                      groupOf({placedLeaf(kOffsetRectangle, {100, 100}, 0.0f, {-1, 1}), kPlainSibling}), true},
+        PlacementCase{"turned_unevenly_scaled_child",
+                      groupOf({placedLeaf(kOffsetRectangle, {120, 90}, -45.0f, {2, 0.5}), kPlainSibling}), true},
+        PlacementCase{"turned_children_of_a_placed_group",
+                      groupOf({placedLeaf(kOffsetRectangle, {5, 5}, 30.0f, {1, 1}), leaf(rectangle(10, 10), {60, 0})},
+                              {30, 40}, 90.0f, {2, 0.5}),
+                      false},
+        PlacementCase{"turned_group_inside_a_group",
+                      groupOf({groupOf({placedLeaf(kOffsetRectangle, {5, 5}, 30.0f, {1, -1}),
+                                        leaf(rectangle(10, 10), {60, 0})},
+                                       {40, 30}, 20.0f, {1.5, 1.5}),
+                               kPlainSibling}),
+                      true}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ItemFactory, OneChildStandsForTheDescriptionWithoutAGroup)
+{
+    LayoutItem* item = createOne(groupOf({placedLeaf(rectangle(40, 10), {100, 50}, 45.0f, {2, 1})}), true);
     EXPECT_FALSE(item->isGroup);
-    EXPECT_EQ(item->id, 12);
-    EXPECT_EQ(item->pos(), QPointF(30, 40));
-    EXPECT_EQ(item->shape.rotation, 90.0f);
-    EXPECT_EQ(item->transform(), QTransform::fromScale(2, 2) * QTransform().rotate(90));
+    EXPECT_EQ(item->shape.rotation, 45.0f);
+    EXPECT_EQ(item->shape.scale, QPointF(2, 1));
+    EXPECT_EQ(item->transform(), QTransform::fromScale(2, 1) * QTransform().rotate(45));
+    EXPECT_EQ(item->pos(), QPointF(100, 50));
     EXPECT_EQ(item->jobArea, f.scene.currentJob()->bedRect);
 }
 

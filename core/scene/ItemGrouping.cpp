@@ -4,6 +4,7 @@
 #include "geometry/PolygonBasics.h"
 #include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
+#include "items/RecordUndoPause.h"
 #include "records/ShapePositions.h"
 #include "scene/ItemClustering.h"
 #include "scene/PrintJob.h"
@@ -53,28 +54,22 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
     const QPointF topLeft = bounds.topLeft();
 
     if (!group) {
-        group = new LayoutItem(QPainterPath(), settingsHub);
-        group->recordUndo = false;
         QPainterPath outline;
         outline.addRect(QRectF(QPointF(0.0, 0.0), bounds.size()));
-        group->setPath(outline);
-        group->setPos(topLeft);
-        group->shape.position = topLeft;
-        group->shape.scale = QPointF(1.0, 1.0);
-        group->applyShapeTransform();
-        group->setTransformOriginPoint(0.0, 0.0);
-        setUserEditing(group, true);
-        group->settings = PrintSettings();
-        group->commandProcessor = commandProcessor;
-        group->editView = editView;
-        group->isGroup = true;
-        group->id = assignItemId(id);
-        group->pixmapItem = nullptr;
-        group->setPen(groupPen());
-    } else {
-        group->recordUndo = false;
-        group->setParentItem(nullptr);
+        group = newLayoutItem(outline, id, [&](LayoutItem* made) {
+            made->setPos(topLeft);
+            made->shape.position = topLeft;
+            made->shape.scale = QPointF(1.0, 1.0);
+            made->applyShapeTransform();
+            made->setTransformOriginPoint(0.0, 0.0);
+            made->settings = PrintSettings();
+            made->isGroup = true;
+            made->pixmapItem = nullptr;
+            made->setPen(groupPen());
+        });
     }
+    const RecordUndoPause groupPause(group);
+    group->setParentItem(nullptr);
     if (job)
         moveItemToJob(group, jobId);
 
@@ -83,7 +78,7 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
     const double inverseX = 1.0 / group->shape.scale.x();
     const double inverseY = 1.0 / group->shape.scale.y();
     for (LayoutItem* member : items) {
-        member->recordUndo = false;
+        const RecordUndoPause pause(member);
         setUserEditing(member, false);
         const QPointF before = member->pos();
         member->setParentItem(group);
@@ -95,12 +90,10 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
         member->shape.position = inGroup;
         member->shape.rotation = float(double(member->shape.rotation) - groupRotation);
         member->applyShapeTransform();
-        member->recordUndo = true;
     }
     const QRectF groupRect = group->boundingRect();
     group->baseWidth = float(groupRect.width() - group->pen().width());
     group->baseHeight = float(groupRect.height() - group->pen().width());
-    group->recordUndo = true;
     return group;
 }
 
@@ -118,14 +111,13 @@ QList<LayoutItem*> PrintViewScene::ungroup(LayoutItem* group)
         auto* member = qgraphicsitem_cast<LayoutItem*>(child);
         if (!member)
             continue;
-        member->recordUndo = false;
+        const RecordUndoPause pause(member);
         setUserEditing(member, true);
         member->shape.position = member->pos();
         liftPlacement(groupPlacement, member->shape);
         member->setPos(member->shape.position);
         member->applyShapeTransform();
         member->setParentItem(formerParent);
-        member->recordUndo = true;
         members.append(member);
     }
     removeItem(group);

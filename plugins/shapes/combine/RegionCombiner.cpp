@@ -45,7 +45,7 @@ bool RegionCombiner::run()
     }
     if (regions.isEmpty())
         return false;
-    const int jobId = jobIdOfItem(*scene, selected[0]);
+    const int jobId = bedJobId(*scene, selected[0]);
     children.append(std::make_shared<CreateInJobCommand>(scene, redOutlinesShape(regions), jobId));
     return true;
 }

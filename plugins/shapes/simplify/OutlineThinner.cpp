@@ -16,7 +16,7 @@ bool OutlineThinner::run()
         polygons.append(simplify(item));
     if (polygons.isEmpty())
         return false;
-    const int jobId = jobIdOfItem(*scene, selected.front());
+    const int jobId = bedJobId(*scene, selected.front());
     children.append(std::make_shared<CreateInJobCommand>(scene, redOutlinesShape(polygons), jobId));
     return true;
 }

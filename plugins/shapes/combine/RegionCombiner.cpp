@@ -38,7 +38,7 @@ bool RegionCombiner::run()
 
     QList<QPolygonF> regions;
     try {
-        regions = combine(parameter<CSGOperation::Values>("OpType"), a, b);
+        regions = combine(parameter<CSGOperation::Values>(kOperationParameter), a, b);
     } catch (const ClipperLib::clipperException& error) {
         qDebug() << "Region combination failed:" << error.what();
         return false;

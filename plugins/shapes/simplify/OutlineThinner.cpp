@@ -9,7 +9,7 @@
 bool OutlineThinner::run()
 {
     const QList<LayoutItem*> selected = scene->selectedLayoutItems();
-    const simplifyItemOutline simplify{parameter<int>("Level")};
+    const simplifyItemOutline simplify{parameter<int>(kLevelParameter)};
     QList<QPolygonF> polygons;
     polygons.reserve(selected.size());
     for (const LayoutItem* item : selected)

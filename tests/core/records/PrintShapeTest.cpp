@@ -2,9 +2,9 @@
 // copies.
 #include "records/PrintShape.h"
 
-#include <gtest/gtest.h>
+#include "PlacedPoints.h"
 
-#include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -87,8 +87,7 @@ TEST(NormalizeOutlines, MovesOutlinesToOriginAndPositionWithThem)
 
 // Normalising keeps every outline point where it was in the parent: the
 // position moves by the outline shift as the shape's scale and rotation map
-// it. Judged by the points as the shape places them, (x cos a - y sin a,
-// x sin a + y cos a) of the scaled point, plus the position.
+// it.
 TEST(NormalizeOutlines, KeepsTheOutlinesWhereTheyAreInTheParent)
 {
     const struct {
@@ -100,12 +99,6 @@ TEST(NormalizeOutlines, KeepsTheOutlinesWhereTheyAreInTheParent)
                 {"mirrored", 0.0f, {-1, 1}},
                 {"turned_and_scaled_unevenly", -45.0f, {2, 0.5}},
                 {"turned_and_mirrored", 120.0f, {1, -3}}};
-    const auto inParent = [](const PrintShape& shape, QPointF p) {
-        const double a = double(shape.rotation) * M_PI / 180.0;
-        const double x = p.x() * shape.scale.x();
-        const double y = p.y() * shape.scale.y();
-        return shape.position + QPointF(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
-    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         PrintShape shape;
@@ -118,8 +111,8 @@ TEST(NormalizeOutlines, KeepsTheOutlinesWhereTheyAreInTheParent)
         EXPECT_EQ(shape.outlines[0].front(), QPointF(0, 0));
         for (std::size_t k = 0; k < shape.outlines.size(); ++k) {
             for (std::size_t j = 0; j < shape.outlines[k].size(); ++j) {
-                const QPointF was = inParent(before, before.outlines[k][j]);
-                const QPointF is = inParent(shape, shape.outlines[k][j]);
+                const QPointF was = placedInParent(before, before.outlines[k][j]);
+                const QPointF is = placedInParent(shape, shape.outlines[k][j]);
                 EXPECT_NEAR(is.x(), was.x(), 1e-9) << "outline " << k << ", point " << j;
                 EXPECT_NEAR(is.y(), was.y(), 1e-9) << "outline " << k << ", point " << j;
             }

@@ -2,11 +2,10 @@
 // child's placement through its parent's.
 #include "records/ShapePositions.h"
 
+#include "PlacedPoints.h"
 #include "records/PrintShape.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
@@ -58,16 +57,6 @@ TEST(NormalizePositions, ChildOutlinesMoveToTheirOriginFirst)
 
 namespace {
 
-// A point of a shape's outline in the shape's parent, computed by hand:
-// scaled, turned as QTransform::rotate turns, then moved by the position.
-QPointF inParent(const PrintShape& shape, QPointF p)
-{
-    const double a = double(shape.rotation) * M_PI / 180.0;
-    const double x = p.x() * shape.scale.x();
-    const double y = p.y() * shape.scale.y();
-    return shape.position + QPointF(x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a));
-}
-
 PrintShape placement(QPointF position, float rotation, QPointF scale)
 {
     PrintShape shape;
@@ -99,8 +88,8 @@ TEST(LiftPlacement, KeepsTheChildWhereItWas)
         PrintShape lifted = row.inner;
         liftPlacement(row.outer, lifted);
         for (const QPointF p : {QPointF(0, 0), QPointF(40, 0), QPointF(40, 10), QPointF(-3, 7)}) {
-            const QPointF was = inParent(row.outer, inParent(row.inner, p));
-            const QPointF is = inParent(lifted, p);
+            const QPointF was = placedInParent(row.outer, placedInParent(row.inner, p));
+            const QPointF is = placedInParent(lifted, p);
             EXPECT_NEAR(is.x(), was.x(), 1e-4) << p.x() << ", " << p.y();
             EXPECT_NEAR(is.y(), was.y(), 1e-4) << p.x() << ", " << p.y();
         }

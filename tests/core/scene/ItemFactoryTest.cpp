@@ -3,6 +3,7 @@
 #include "scene/PrintViewScene.h"
 
 #include "DebugMessageCapture.h"
+#include "PlacedPoints.h"
 #include "QtPrinters.h"
 #include "TestScene.h"
 #include "TestImages.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -254,22 +254,12 @@ TEST_F(ItemFactory, AGroupTakesTheDescriptionsOwnSettings)
 }
 
 // Where a description draws the outline points of its leaves, in its
-// parent's coordinates: each shape's points scaled, turned (QTransform's
-// sense: (x cos a - y sin a, x sin a + y cos a)) and moved by its position,
-// then by every shape above it. Computed here, apart from the scene's code.
+// parent's coordinates: placed by each shape, then by every shape above it.
 using Polylines = std::vector<std::vector<QPointF>>;
-
-QPointF placed(const PrintShape& shape, QPointF p)
-{
-    const double a = double(shape.rotation) * M_PI / 180.0;
-    const QPointF scaled(p.x() * shape.scale.x(), p.y() * shape.scale.y());
-    return shape.position + QPointF(scaled.x() * std::cos(a) - scaled.y() * std::sin(a),
-                                    scaled.x() * std::sin(a) + scaled.y() * std::cos(a));
-}
 
 void collectDesignOutlines(const PrintShape& shape, const std::function<QPointF(QPointF)>& toParent, Polylines& out)
 {
-    const auto toTop = [&](QPointF p) { return toParent(placed(shape, p)); };
+    const auto toTop = [&](QPointF p) { return toParent(placedInParent(shape, p)); };
     if (shape.children.empty()) {
         for (const std::vector<QPointF>& polyline : shape.outlines) {
             std::vector<QPointF> points;

@@ -61,10 +61,10 @@ bool isItemIdLive(const PrintViewScene& scene, int id)
     const auto record = scene.itemJobs.find(id);
     if (record == scene.itemJobs.end())
         return false;
-    const auto job = scene.jobs.find(record->second);
-    if (job == scene.jobs.end())
+    const PrintJob* job = scene.findJob(record->second);
+    if (!job)
         return false;
-    for (const LayoutItem* registered : qAsConst(job->second->items)) {
+    for (const LayoutItem* registered : qAsConst(job->items)) {
         for (const LayoutItem* part : registered->subtreeItems()) {
             if (part->id == id)
                 return true;

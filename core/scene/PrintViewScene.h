@@ -76,8 +76,8 @@ public:
     // Called from the item's destructor through its scene link.
     void forgetDestroyedItem(LayoutItem* item);
     // The job recorded for the item's id; 0 when there is none (also when
-    // that job is gone). Compare the item's jobArea with jobOfBed for the
-    // job whose bed the item lies on.
+    // that job is gone). The job whose bed the item lies on is
+    // jobOfBed(item->jobArea).
     int jobIdOfItem(const LayoutItem* item) const;
     // The item with that id in its recorded job (job 0 when none is
     // recorded); null when that job does not hold it or no longer exists.

@@ -52,9 +52,9 @@ QVector<NfpTask> collectNfpTasks(const QVector<NestPart>& records, const NestPar
 // "Error creating nfp:  A / B" (ids of the pair) and is stored empty.
 // Progress 5 + 85 × done / count from the workers, done counting distinct
 // computations. A computation that throws (memory running out, coordinates
-// Clipper cannot hold) does not stop the others or leave the parallel loop;
-// once every one has run, the exception of the first that threw (in task
-// order) is thrown from here and the cache is left as it was.
+// Clipper cannot hold) never leaves the parallel loop: the computations not
+// yet begun are skipped, and once the loop has ended the first exception
+// thrown is thrown from here, the cache left as it was.
 void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCache& cache,
                   const ProgressFunction& progress = {}, const NfpFunction& compute = {});
 

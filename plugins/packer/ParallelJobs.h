@@ -2,9 +2,10 @@
 // free (dynamic scheduling). The jobs must not share anything they write.
 //
 // No exception leaves the parallel region: a job that throws is caught on
-// its thread, the other jobs still run, and once all have ended the
-// exception of the lowest-numbered failed job is thrown again on the calling
-// thread, so the caller fails cleanly with one error.
+// its thread (the rasterizer's ParallelExceptions), the jobs not yet begun
+// are skipped, and once the region has ended the first exception thrown is
+// thrown again on the calling thread, so the caller fails cleanly with one
+// error.
 //
 // GCC's OpenMP runtime is not instrumented for ThreadSanitizer, whose
 // builds would report every hand-over at its barriers; there the same jobs
@@ -13,52 +14,22 @@
 // sanitizer checks the jobs' own sharing.
 #pragma once
 
+#include "raster/ParallelExceptions.h"
+
 #include <omp.h>
 
 #include <atomic>
-#include <exception>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-namespace parallel_jobs_detail {
-
-// The first failure by job number, from any thread.
-class FirstFailure {
-public:
-    void record(int job)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_error || job < m_job) {
-            m_job = job;
-            m_error = std::current_exception();
-        }
-    }
-    void rethrow() const
-    {
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    std::mutex m_mutex;
-    int m_job = 0;
-    std::exception_ptr m_error;
-};
-
-} // namespace parallel_jobs_detail
-
 template <typename Job>
 void runParallelJobs(int count, const Job& job)
 {
-    parallel_jobs_detail::FirstFailure failure;
+    ParallelExceptions exceptions;
     const auto guarded = [&](int k) {
-        try {
-            job(k);
-        } catch (...) {
-            failure.record(k);
-        }
+        if (!exceptions.failed())
+            exceptions.guard([&] { job(k); });
     };
 #if defined(__SANITIZE_THREAD__)
     std::atomic<int> next{0};
@@ -81,5 +52,5 @@ void runParallelJobs(int count, const Job& job)
     for (int k = 0; k < count; ++k)
         guarded(k);
 #endif
-    failure.rethrow();
+    exceptions.rethrowFirst();
 }

@@ -134,51 +134,49 @@ TEST(NfpCache, ForcedFailureBlocksThePairOnly)
               1e-9);
 }
 
-// Memory running out in one worker must not end the program: the other
-// pairs are still computed, the fill throws once afterwards on the calling
-// thread, and the cache stays as it was.
+// Memory running out in one worker must not end the program: the fill
+// throws once afterwards on the calling thread and the cache stays as it
+// was, on one thread and on eight.
 TEST(NfpCache, AllocationFailureInOneWorkerFailsTheFillOnce)
 {
     const QVector<NestPart> records = randomParts(10, 3);
     const NestPart bin(uShape(200, 200, 60, 50, 40), -1, 0.0);
-    std::atomic<int> computed{0};
-    const NfpFunction failing = [&computed](const NfpTask& task) {
+    const NfpFunction failing = [](const NfpTask& task) {
         if (task.key.idA == 3 && task.key.idB == 6)
             throw std::bad_alloc();
-        ++computed;
         return computeNfp(task);
     };
     DebugMessageCapture quiet;
-    omp_set_num_threads(8);
-    NfpCache cache;
-    cache[{-1, 999, true, 0.0, 0.0}] = {};
-    EXPECT_THROW(fillNfpCache(records, bin, cache, {}, failing), std::bad_alloc);
+    for (const int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        NfpCache cache;
+        cache[{-1, 999, true, 0.0, 0.0}] = {};
+        EXPECT_THROW(fillNfpCache(records, bin, cache, {}, failing), std::bad_alloc) << threads << " threads";
+        EXPECT_EQ(cache.size(), 1u) << threads << " threads";
+    }
     omp_set_num_threads(omp_get_num_procs());
-    EXPECT_EQ(cache.size(), 1u);
-    std::atomic<int> distinctPairs{0};
-    fillNfpCache(records, bin, cache, {}, [&distinctPairs](const NfpTask& task) {
-        ++distinctPairs;
-        return computeNfp(task);
-    });
-    EXPECT_EQ(computed.load(), distinctPairs.load() - 1);
 }
 
-TEST(NfpCache, ParallelJobsRethrowTheFirstFailureAfterAllRan)
+TEST(NfpCache, ParallelJobsRethrowTheFirstFailureAfterTheLoop)
 {
     for (const int threads : {1, 8}) {
         omp_set_num_threads(threads);
         std::atomic<int> ran{0};
         try {
-            runParallelJobs(40, [&ran](int job) {
+            runParallelJobs(400, [&ran](int job) {
                 ++ran;
                 if (job == 7 || job == 23)
                     throw std::runtime_error("job " + std::to_string(job));
             });
             ADD_FAILURE() << "nothing thrown on " << threads << " threads";
         } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "job 7") << threads << " threads";
+            const std::string what = error.what();
+            EXPECT_TRUE(what == "job 7" || what == "job 23") << what;
         }
-        EXPECT_EQ(ran.load(), 40) << threads << " threads";
+        // Jobs not begun when the first one threw are skipped: on one
+        // thread, all after it.
+        if (threads == 1)
+            EXPECT_EQ(ran.load(), 8);
     }
     omp_set_num_threads(omp_get_num_procs());
 }

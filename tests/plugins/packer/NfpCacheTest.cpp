@@ -175,8 +175,9 @@ TEST(NfpCache, ParallelJobsRethrowTheFirstFailureAfterTheLoop)
         }
         // Jobs not begun when the first one threw are skipped: on one
         // thread, all after it.
-        if (threads == 1)
+        if (threads == 1) {
             EXPECT_EQ(ran.load(), 8);
+        }
     }
     omp_set_num_threads(omp_get_num_procs());
 }

@@ -17,8 +17,6 @@
 namespace host {
 namespace {
 
-const char* const kUsage = "layouthost raster DESIGN --item ID [--dpi N] [--png FILE]";
-
 std::string shown(const QString& text)
 {
     return printableText(text.toStdString());
@@ -96,9 +94,9 @@ bool writePreview(const Lumbra::Job::RasterChunk& chunk, const QString& path, st
 
 } // namespace
 
-int runRasterCommand(const QStringList& arguments, std::ostream& out, std::ostream& errors)
+int runRasterCommand(const QStringList& arguments, const HostPlugins&, std::ostream& out, std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kRasterSynopsis);
     QCommandLineParser& parser = commandLine.parser;
     const QCommandLineOption item(QStringLiteral("item"), QStringLiteral("Id of the item to rasterize."),
                                   QStringLiteral("ID"));
@@ -116,6 +114,8 @@ int runRasterCommand(const QStringList& arguments, std::ostream& out, std::ostre
     if (!request)
         return commandLine.refuse(problem, errors);
 
+    // Placing builds the core's algorithm loader.
+    const AlgorithmLoader::LogStreams log(out, errors);
     const std::optional<std::vector<PrintShape>> shapes = loadDesign(request->design, errors);
     if (!shapes)
         return 1;

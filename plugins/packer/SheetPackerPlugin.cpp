@@ -4,7 +4,7 @@
 #include "SheetPacker.h"
 
 #include "algorithm/AlgorithmPlugin.h"
-#include "platform/PluginExport.h"
+#include "algorithm/AlgorithmExport.h"
 
 namespace {
 

@@ -68,7 +68,7 @@ TEST(HostProgram, HelpAndUsage)
         {"describe --help", {"describe", "--help"}, 0, "usage: layouthost [describe]", ""},
         {"describe with an extra argument", {"describe", "extra"}, 2, "",
          "unexpected argument extra\nusage: layouthost [describe]\n"},
-        {"unknown command", {"print"}, 2, "", "usage: layouthost"},
+        {"unknown command", {"print"}, 2, "", "\"print\" is not a command of layouthost\nusage: layouthost"},
         {"help without a command", {"--help"}, 0, "usage: layouthost [describe]\n", ""},
     };
     for (const Case& c : cases) {

@@ -19,9 +19,9 @@ using namespace hosttest;
 
 namespace {
 
-CommandRun place(const QStringList& arguments, const std::string& algorithms = HOST_TEST_ALGORITHM_DIR)
+CommandRun place(const QStringList& arguments, const host::HostPlugins& plugins = corePlugins())
 {
-    return runLayoutCommand(host::runPlaceCommand, arguments, algorithms);
+    return runCommand(host::runPlaceCommand, arguments, plugins);
 }
 
 QByteArray readAll(const QString& path)
@@ -184,8 +184,10 @@ TEST(HostPlaceCommand, PackingGoesThroughTheLoaderWithTheDefaults)
     ]})");
     const CommandRun run = place({design, "--pack", "--report", folder.path("report.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    // The pair (350 mm² of union) and the square (100 mm²) span 45 x 15 mm.
-    EXPECT_EQ(run.out, "packed shapes[0]:\n"
+    // The loader's lines come first, then the pair (350 mm² of union) and
+    // the square (100 mm²) span 45 x 15 mm.
+    EXPECT_EQ(run.out.rfind("Loading algorithms at: " HOST_TEST_ALGORITHM_DIR "\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.find("packed")), "packed shapes[0]:\n"
                        "bin: job 0, 2 parts, 66.7% of the used area filled\n"
                        "fits nowhere: none\n"
                        "packed shapes[1]:\n"
@@ -205,7 +207,7 @@ TEST(HostPlaceCommand, PackingWithoutAPackingAlgorithmCreatesNothing)
 {
     const TemporaryFolder folder;
     const CommandRun run = place({sampleDesign(), "--pack", "--report", folder.path("report.json")},
-                                 folder.path("no-algorithms").toStdString());
+                                 pluginsIn(folder.path("no-algorithms").toStdString(), std::string()));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "Could not load algorithm: PackSheets\n");
     EXPECT_FALSE(QFile::exists(folder.path("report.json")));

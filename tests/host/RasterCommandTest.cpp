@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace hosttest;
 
@@ -17,10 +16,7 @@ namespace {
 
 CommandRun raster(const QStringList& arguments)
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int exitCode = host::runRasterCommand(arguments, out, errors);
-    return {exitCode, out.str(), errors.str()};
+    return runCommand(host::runRasterCommand, arguments);
 }
 
 TEST(RasterCommandTest, PrintsTheChunkAtTheEngraversResolution)

@@ -16,7 +16,7 @@ namespace {
 
 CommandRun run(const QStringList& arguments)
 {
-    return runLayoutCommand(host::runRunCommand, arguments);
+    return runCommand(host::runRunCommand, arguments);
 }
 
 ReportItems reportOf(const CommandRun& command)

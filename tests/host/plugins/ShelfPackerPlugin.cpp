@@ -6,13 +6,13 @@
 // distance from the bed's top edge in millimetres). Progress 50 after the
 // parts are measured, 100 at the end.
 #include "algorithm/Algorithm.h"
+#include "algorithm/AlgorithmExport.h"
 #include "algorithm/AlgorithmPlugin.h"
 #include "algorithm/AlgorithmSignalBus.h"
 #include "algorithm/EnumParameterHolder.h"
 #include "commands/MoveCommand.h"
 #include "commands/MoveItemToJobCommand.h"
 #include "items/LayoutItem.h"
-#include "platform/PluginExport.h"
 #include "scene/PrintViewScene.h"
 
 #include <QObject>

@@ -8,18 +8,17 @@
 #include "PrintableText.h"
 
 #include "algorithm/Algorithm.h"
+#include "algorithm/AutomaticPacking.h"
 #include "commands/CreateCommand.h"
 
 namespace host {
 namespace {
 
-const char* const kPackingId = "PackSheets";
-
 // The packing algorithm's descriptor, or none after the loader's text on
 // `errors`.
 std::optional<AlgorithmDescriptor> packingDescriptor(const AlgorithmLoader& loader, std::ostream& errors)
 {
-    const QString id = QString::fromLatin1(kPackingId);
+    const QString id = QString::fromLatin1(kPackingAlgorithmId);
     const AlgorithmPlugin* plugin = loader.find(id);
     if (plugin == nullptr) {
         errors << printableExcerpt(AlgorithmLoader::notLoadedText(id).toStdString()) << '\n';
@@ -52,7 +51,7 @@ int runPlaceCommand(const QStringList& arguments, const HostPlugins& plugins, st
     CommandLine commandLine(kPlaceSynopsis);
     QCommandLineParser& parser = commandLine.parser;
     const QCommandLineOption pack(QStringLiteral("pack"),
-                                  QStringLiteral("Pack each shape's items with PackSheets and its default parameters."));
+                                  QStringLiteral("Pack each shape's items with %1 and its default parameters.").arg(kPackingAlgorithmId));
     parser.addOption(pack);
     const LayoutOutputs outputs(parser);
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));

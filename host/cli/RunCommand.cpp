@@ -9,6 +9,7 @@
 #include "PrintableText.h"
 
 #include "algorithm/Algorithm.h"
+#include "algorithm/AutomaticPacking.h"
 #include "items/LayoutItem.h"
 
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
                                    QStringLiteral("NAME=VALUE"));
     parser.addOptions({select, param});
     const LayoutOutputs outputs(parser);
-    parser.addPositionalArgument(QStringLiteral("ALGORITHM"), QStringLiteral("Id of the algorithm, e.g. PackSheets."));
+    parser.addPositionalArgument(QStringLiteral("ALGORITHM"), QStringLiteral("Id of the algorithm, e.g. %1.").arg(kPackingAlgorithmId));
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));
     if (const std::optional<int> exitCode = commandLine.parse(arguments, 2, out, errors))
         return *exitCode;
@@ -102,7 +103,7 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
         errors << "the run of " << printableExcerpt(id.toStdString()) << " failed: " << failure << '\n';
         return 1;
     }
-    if (id == QLatin1String("PackSheets"))
+    if (id == QLatin1String(kPackingAlgorithmId))
         printPackingSummary(info, placement.hostScene.scene, *chosen, algorithm->children);
     return outputs.write(placement.hostScene.scene, out, errors) ? 0 : 1;
 }

@@ -42,6 +42,26 @@ std::optional<QList<LayoutItem*>> itemsToSelect(const DesignPlacement& placement
     return chosen;
 }
 
+// The parameter of the packing algorithm that names the item to pack into
+// (-1: the bed).
+const char* const kBinIdParameter = "BinId";
+
+// False, after one line on `errors`, when the packing algorithm's bin is an
+// id that no item of the placed design has; a packer given one would pack
+// nothing and say nothing.
+bool binIsAnItem(const DesignPlacement& placement, const QList<AlgorithmParameter>& parameters, std::ostream& errors)
+{
+    const auto bin = std::find_if(parameters.begin(), parameters.end(),
+                                  [](const AlgorithmParameter& parameter) { return parameter.name == kBinIdParameter; });
+    if (bin == parameters.end())
+        return true;
+    const int id = bin->value.toInt();
+    if (id == -1 || placement.hostScene.scene.itemById(id) != nullptr)
+        return true;
+    errors << "--param " << kBinIdParameter << '=' << id << ": " << id << " is not the id of an item of the design\n";
+    return false;
+}
+
 } // namespace
 
 int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors)
@@ -88,6 +108,8 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
     const std::optional<QList<LayoutItem*>> chosen = itemsToSelect(
         placement, parser.isSet(select) ? std::optional<QString>(parser.value(select)) : std::nullopt, errors);
     if (!chosen)
+        return 1;
+    if (id == QLatin1String(kPackingAlgorithmId) && !binIsAnItem(placement, parameters, errors))
         return 1;
     placement.hostScene.scene.clearSelection();
     placement.hostScene.scene.selectItems(*chosen);

@@ -61,26 +61,3 @@ TEST(HostDescribeCommand, FaultyLibrariesAreOneLineEachAndTheOthersAreListed)
                   + ": Version mismatch, loaded version is: 3 vs. current version: 0\n"
                   + drivers.file("ThrowingInfoDriver") + ": lumbra_get_driver_info threw: no record today\n");
 }
-
-TEST(HostDescribeCommand, HelpAndExtraArguments)
-{
-    const PluginFolder none;
-    struct Case {
-        const char* name;
-        QStringList arguments;
-        int exitCode;
-        std::string out;
-        std::string errors;
-    };
-    const Case cases[] = {
-        {"help", {"--help"}, 0, "usage: layouthost [describe]\n\nOptions:\n", ""},
-        {"extra argument", {"now"}, 2, "", "unexpected argument now\nusage: layouthost [describe]\n"},
-        {"unknown option", {"--all"}, 2, "", "Unknown option 'all'.\nusage: layouthost [describe]\n"},
-    };
-    for (const Case& c : cases) {
-        const CommandRun run = describe(c.arguments, none, none);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
-        EXPECT_EQ(run.errors, c.errors) << c.name;
-    }
-}

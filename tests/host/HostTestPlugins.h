@@ -75,6 +75,15 @@ inline host::HostPlugins corePlugins(const std::string& driverFolder = std::stri
     return plugins;
 }
 
+// How often `part` stands in `text`.
+inline int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 struct CommandRun {
     int exitCode;
     std::string out;

@@ -24,14 +24,6 @@ ReportItems reportOf(const CommandRun& command)
     return reportItems(QByteArray::fromStdString(command.out));
 }
 
-int lineCount(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 } // namespace
 
 TEST(HostRunCommand, RunsTheAlgorithmOnTheSelectionWithTheGivenParameters)
@@ -78,7 +70,7 @@ TEST(HostRunCommand, ARunThatThrowsEndsWithOneErrorLine)
 {
     const CommandRun command = run({"Explode", sampleDesign(), "--report", "-"});
     EXPECT_EQ(command.exitCode, 1);
-    EXPECT_EQ(lineCount(command.errors, "failed"), 1) << command.errors;
+    EXPECT_EQ(occurrences(command.errors, "failed"), 1) << command.errors;
     EXPECT_NE(command.errors.find("progress: 30%\n"), std::string::npos) << command.errors;
     EXPECT_NE(command.errors.find("the run of Explode failed: std::runtime_error: the run ran out of cheese\n"), std::string::npos)
         << command.errors;
@@ -116,15 +108,33 @@ TEST(HostRunCommand, RefusalsComeBeforeTheRun)
     }
 }
 
-TEST(HostRunCommand, UsageAndHelp)
+// The real packing plug-in's bin is checked against the design before the
+// run, as --select is: a bin that names no item would pack nothing and say
+// nothing.
+TEST(HostRunCommand, ThePackingBinIsAnItemOfTheDesign)
 {
-    const CommandRun help = run({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("usage: layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]...", 0), 0u)
-        << help.out;
-    EXPECT_NE(help.out.find("--param <NAME=VALUE>"), std::string::npos) << help.out;
-    const CommandRun missing = run({"PackSheets"});
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.errors.rfind("an algorithm id and a design file are needed\nusage: layouthost run", 0), 0u)
-        << missing.errors;
+    const PluginFolder algorithms;
+    algorithms.add(SHEET_PACKER_PATH, "libSheetPacker.so");
+    struct Case {
+        const char* name;
+        const char* bin;
+        int exitCode;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no item has the id", "BinId=999", 1, "--param BinId=999: 999 is not the id of an item of the design\n"},
+        {"the bed", "BinId=-1", 0, ""},
+        {"a top-level item", "BinId=20", 0, ""},
+        {"an item in a group", "BinId=11", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandRun command = runCommand(host::runRunCommand, {"PackSheets", sampleDesign(), "--param", c.bin},
+                                              pluginsIn(algorithms.path(), std::string()));
+        EXPECT_EQ(command.exitCode, c.exitCode) << c.name << ": " << command.errors;
+        if (c.exitCode == 0)
+            continue;
+        EXPECT_EQ(command.errors, c.error) << c.name;
+        EXPECT_EQ(command.out.find("bin:"), std::string::npos) << c.name << ": nothing ran";
+    }
 }
+

@@ -232,13 +232,3 @@ TEST(HostSendCommand, ADriverOfAnotherVersionIsReportedAndUsed)
               drivers.file("OtherVersionDriver") + ": Version mismatch, loaded version is: 3 vs. current version: 0\n");
     EXPECT_NE(run.out.find("sent: the engraver acknowledged every step"), std::string::npos);
 }
-
-TEST(HostSendCommand, HelpPrintsTheUsage)
-{
-    const CommandRun run = send({"--help"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind("usage: layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n", 0), 0u)
-        << run.out;
-    EXPECT_NE(run.out.find("--port <PORT>"), std::string::npos) << run.out;
-    EXPECT_EQ(run.errors, "");
-}

@@ -167,10 +167,12 @@ private:
     {
         const int semicolon = reference.indexOf(QLatin1Char(';'));
         const int comma = reference.indexOf(QLatin1Char(','), semicolon + 1);
-        if (semicolon < 0 || comma < 0 || reference.mid(semicolon + 1, comma - semicolon - 1) != QLatin1String("base64"))
+        const bool base64 =
+            semicolon >= 0 && comma >= 0 && reference.mid(semicolon + 1, comma - semicolon - 1) == QLatin1String("base64");
+        if (!base64)
             fail(place, "a \"data:\" image must be \"data:<media type>;base64,<data>\"");
-        const QByteArray::FromBase64Result decoded =
-            QByteArray::fromBase64Encoding(reference.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            reference.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             fail(place, "the data is not base64");
         if (decoded.decoded.isEmpty())

@@ -50,8 +50,9 @@ int runPlaceCommand(const QStringList& arguments, const HostPlugins& plugins, st
 {
     CommandLine commandLine(kPlaceSynopsis);
     QCommandLineParser& parser = commandLine.parser;
-    const QCommandLineOption pack(QStringLiteral("pack"),
-                                  QStringLiteral("Pack each shape's items with %1 and its default parameters.").arg(kPackingAlgorithmId));
+    const QCommandLineOption pack(
+        QStringLiteral("pack"),
+        QStringLiteral("Pack each shape's items with %1 and its default parameters.").arg(kPackingAlgorithmId));
     parser.addOption(pack);
     const LayoutOutputs outputs(parser);
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));

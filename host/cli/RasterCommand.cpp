@@ -54,7 +54,8 @@ std::optional<RasterRequest> readRequest(const QCommandLineParser& parser, const
         // samples at a float, which holds every whole number up to 2^24.
         const int value = parser.value(dpi).toInt(&ok);
         if (!ok || value <= 0 || value > kMaxRasterDpi) {
-            *problem = "--dpi needs a whole number of dots per inch from 1 to " + std::to_string(kMaxRasterDpi) + ", not \""
+            *problem = "--dpi needs a whole number of dots per inch from 1 to " + std::to_string(kMaxRasterDpi)
+                + ", not \""
                 + printableExcerpt(parser.value(dpi).toStdString()) + "\"";
             return std::nullopt;
         }

@@ -51,8 +51,9 @@ const char* const kBinIdParameter = "BinId";
 // nothing and say nothing.
 bool binIsAnItem(const DesignPlacement& placement, const QList<AlgorithmParameter>& parameters, std::ostream& errors)
 {
-    const auto bin = std::find_if(parameters.begin(), parameters.end(),
-                                  [](const AlgorithmParameter& parameter) { return parameter.name == kBinIdParameter; });
+    const auto bin = std::find_if(parameters.begin(), parameters.end(), [](const AlgorithmParameter& parameter) {
+        return parameter.name == kBinIdParameter;
+    });
     if (bin == parameters.end())
         return true;
     const int id = bin->value.toInt();
@@ -76,7 +77,8 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
                                    QStringLiteral("NAME=VALUE"));
     parser.addOptions({select, param});
     const LayoutOutputs outputs(parser);
-    parser.addPositionalArgument(QStringLiteral("ALGORITHM"), QStringLiteral("Id of the algorithm, e.g. %1.").arg(kPackingAlgorithmId));
+    parser.addPositionalArgument(QStringLiteral("ALGORITHM"),
+                                 QStringLiteral("Id of the algorithm, e.g. %1.").arg(kPackingAlgorithmId));
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));
     if (const std::optional<int> exitCode = commandLine.parse(arguments, 2, out, errors))
         return *exitCode;

@@ -52,7 +52,8 @@ TEST(HostDescribeCommand, FaultyLibrariesAreOneLineEachAndTheOthersAreListed)
     EXPECT_LT(run.out.find("Loading algorithms at: "), run.out.find("algorithm StandInAlgorithm"));
     EXPECT_EQ(run.errors,
               algorithms.file("StandInDriver") + ": has no tarvo_algorithm_get_plugin export\n"
-                  + algorithms.file("ThrowingPluginAlgorithm") + ": tarvo_algorithm_get_plugin threw: no descriptor today\n"
+                  + algorithms.file("ThrowingPluginAlgorithm")
+                  + ": tarvo_algorithm_get_plugin threw: no descriptor today\n"
                   + algorithms.file("ThrowingVersionAlgorithm") + ": version threw: version is broken\n"
                   + drivers.file("ForeignThrowDriver")
                   + ": lumbra_get_driver_info threw: an exception that is not a std::exception\n"

@@ -72,7 +72,8 @@ TEST(HostRunCommand, ARunThatThrowsEndsWithOneErrorLine)
     EXPECT_EQ(command.exitCode, 1);
     EXPECT_EQ(occurrences(command.errors, "failed"), 1) << command.errors;
     EXPECT_NE(command.errors.find("progress: 30%\n"), std::string::npos) << command.errors;
-    EXPECT_NE(command.errors.find("the run of Explode failed: std::runtime_error: the run ran out of cheese\n"), std::string::npos)
+    EXPECT_NE(command.errors.find("the run of Explode failed: std::runtime_error: the run ran out of cheese\n"),
+              std::string::npos)
         << command.errors;
     EXPECT_EQ(command.out, "") << "no report after a failed run";
 }

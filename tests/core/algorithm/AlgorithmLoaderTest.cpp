@@ -200,7 +200,8 @@ TEST_F(LoaderFolder, LibraryThatDoesNotLoadWritesAnEmptyErrorLine)
     EXPECT_EQ(output.err, "\n");
     EXPECT_TRUE(loader->plugins.empty());
     ASSERT_EQ(loader->unusedLibraries.size(), 1u);
-    EXPECT_EQ(loader->unusedLibraries[0].reason.rfind("cannot be loaded: ", 0), 0u) << loader->unusedLibraries[0].reason;
+    EXPECT_EQ(loader->unusedLibraries[0].reason.rfind("cannot be loaded: ", 0), 0u)
+        << loader->unusedLibraries[0].reason;
     EXPECT_FALSE(loader->unusedLibraries[0].logged);
 }
 

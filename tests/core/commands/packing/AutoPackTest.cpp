@@ -237,7 +237,8 @@ TEST_F(AutoPack, ARunThatThrowsAppliesNothing)
     EXPECT_EQ(record->runs, 1);
     EXPECT_TRUE(command.algorithm->children.isEmpty());
     EXPECT_EQ(positions(command.createdItems), (QList<QPointF>{QPointF(100, 100), QPointF(300, 100)}));
-    EXPECT_EQ(debug.count("Packing failed; the new items stay where they are: std::runtime_error: packing broke down"), 1);
+    EXPECT_EQ(debug.count("Packing failed; the new items stay where they are: std::runtime_error: packing broke down"),
+              1);
 
     command.undo();
     EXPECT_EQ(command.createdItems[0]->scene(), nullptr);

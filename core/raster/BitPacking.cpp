@@ -1,6 +1,8 @@
 // Bit packing of dithered rows.
 #include "raster/BitPacking.h"
 
+#include "raster/ParallelExceptions.h"
+
 #include <cstddef>
 
 RasterRow packRowBits(const RasterRow& row)
@@ -25,7 +27,11 @@ RasterRow packRowBits(const RasterRow& row)
 void packRows(RasterRows& rows)
 {
     const long rowCount = long(rows.size());
+    ParallelExceptions exceptions;
 #pragma omp parallel for schedule(static) if (rowsWorthThreads(rows))
-    for (long r = 0; r < rowCount; ++r)
-        rows[std::size_t(r)] = packRowBits(rows[std::size_t(r)]);
+    for (long r = 0; r < rowCount; ++r) {
+        if (!exceptions.failed())
+            exceptions.guard([&] { rows[std::size_t(r)] = packRowBits(rows[std::size_t(r)]); });
+    }
+    exceptions.rethrowFirst();
 }

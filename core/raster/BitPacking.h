@@ -10,5 +10,7 @@
 RasterRow packRowBits(const RasterRow& row);
 
 // Replaces every row by its packed form (rows in parallel over OpenMP
-// threads). No rows stay no rows.
+// threads). No rows stay no rows. When memory runs out, throws
+// std::bad_alloc on the calling thread once every thread has stopped; the
+// rows are then part packed, part not.
 void packRows(RasterRows& rows);

@@ -8,6 +8,7 @@
 #include "items/LayoutItem.h"
 #include "raster/BitPacking.h"
 #include "raster/Dithering.h"
+#include "raster/ParallelExceptions.h"
 #include "raster/RasterRows.h"
 #include "raster/TextureSampler.h"
 #include "raster/TriangleRowScan.h"
@@ -23,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <optional>
 
 using Lumbra::Job::RasterChunk;
@@ -160,25 +162,56 @@ std::pair<int, int> dotBlock(int width, int thread, int threads)
 
 // Every thread walks the rows one after another over its own block of each
 // row's dots, keeping its own place among the triangles, so the rows need no
-// meeting of the threads between them.
+// meeting of the threads between them. What a thread throws (memory running
+// out) stops every thread at its next row and is thrown again once the
+// region is over.
 RasterRows sampleRows(const LayoutItem& item, float gamma, double dotsPerMm, const RasterChunk& chunk)
 {
     const TriangleRowScan scan(buildItemTriangles(&item), dotsPerMm);
     const DotSampler sampler(item, gamma);
     RasterRows rows(std::size_t(chunk.height), RasterRow(std::size_t(chunk.width), 0));
+    ParallelExceptions exceptions;
 #pragma omp parallel if (chunk.width >= TriangleRowScan::kParallelDots)
     {
-        const auto [from, to] = dotBlock(chunk.width, omp_get_thread_num(), omp_get_num_threads());
-        TriangleRowScan::Cursor cursor;
-        RowCoverage coverage;
-        for (int r = 0; r < chunk.height; ++r) {
-            scan.scanRow(cursor, chunk.y + r, chunk.x + from, to - from, coverage);
-            std::uint8_t* row = rows[std::size_t(r)].data() + from;
-            for (int k = 0; k < to - from; ++k)
-                row[k] = sampler.value(coverage.inside[std::size_t(k)] != 0, coverage.uv[std::size_t(k)]);
-        }
+        exceptions.guard([&] {
+            const auto [from, to] = dotBlock(chunk.width, omp_get_thread_num(), omp_get_num_threads());
+            TriangleRowScan::Cursor cursor;
+            RowCoverage coverage;
+            for (int r = 0; r < chunk.height && !exceptions.failed(); ++r) {
+                scan.scanRow(cursor, chunk.y + r, chunk.x + from, to - from, coverage);
+                std::uint8_t* row = rows[std::size_t(r)].data() + from;
+                for (int k = 0; k < to - from; ++k)
+                    row[k] = sampler.value(coverage.inside[std::size_t(k)] != 0, coverage.uv[std::size_t(k)]);
+            }
+        });
     }
+    exceptions.rethrowFirst();
     return rows;
+}
+
+// Samples, dithers and packs the chunk's rows. When memory runs out on the
+// way the chunk is left without rows, its extent 0, and the reason reported.
+void fillRows(RasterChunk& chunk, const LayoutItem& item, float gamma, double dotsPerMm, QString* error)
+{
+    const bool levels = chunk.mode == RasterChunk::LevelPerPixel;
+    try {
+        RasterRows rows = sampleRows(item, gamma, dotsPerMm, chunk);
+        ditherRows(rows, item.settings.ditheringMode, levels ? 100 : 1);
+        if (!levels)
+            packRows(rows);
+        chunk.rows = std::move(rows);
+    } catch (const std::bad_alloc&) {
+        report(QStringLiteral("There was not enough memory to rasterize the item %1 at %2 x %3 dots")
+                   .arg(item.id)
+                   .arg(chunk.width)
+                   .arg(chunk.height),
+               error);
+        chunk.x = 0;
+        chunk.y = 0;
+        chunk.width = 0;
+        chunk.height = 0;
+        chunk.rows.clear();
+    }
 }
 
 } // namespace
@@ -245,10 +278,6 @@ std::unique_ptr<RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float ga
     chunk->y = std::int32_t(down.first);
     chunk->width = std::int32_t(across.count);
     chunk->height = std::int32_t(down.count);
-    RasterRows rows = sampleRows(*item, gamma, dotsPerMm, *chunk);
-    ditherRows(rows, item->settings.ditheringMode, levels ? 100 : 1);
-    if (!levels)
-        packRows(rows);
-    chunk->rows = std::move(rows);
+    fillRows(*chunk, *item, gamma, dotsPerMm, error);
     return chunk;
 }

@@ -37,9 +37,10 @@ constexpr std::int64_t kMaxRasterChunkSideDots = std::int64_t(1) << 20;
 // Gives a chunk without rows (width and height 0) and the reason in *error
 // (or, without `error`, on Qt's warning stream) when there is no item, the
 // item is in no job or has no bitmap child, the resolution is not a positive
-// number, or the chunk would exceed kMaxRasterChunkDots or
-// kMaxRasterChunkSideDots or reach past the int32 dot positions. *error is
-// emptied on success. An item wholly off its bed gives an empty chunk
+// number, the chunk would exceed kMaxRasterChunkDots or
+// kMaxRasterChunkSideDots or reach past the int32 dot positions, or memory
+// runs out while the rows are sampled, dithered or packed (x and y are then
+// 0 as well; nothing is thrown, on any thread). *error is emptied on success. An item wholly off its bed gives an empty chunk
 // without an error.
 //
 // Reads the item without locks: the item must not change while this runs.

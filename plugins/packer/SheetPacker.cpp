@@ -151,8 +151,7 @@ bool SheetPacker::run()
             qDebug() << "No item with id" << binId << "to pack into; nothing is packed.";
             return true;
         }
-        const auto job = scene->jobs.find(scene->jobIdOfItem(const_cast<LayoutItem*>(binItem)));
-        setup.job = job == scene->jobs.end() ? nullptr : job->second.get();
+        setup.job = scene->findJob(scene->jobIdOfItem(binItem));
         if (setup.job == nullptr) {
             qDebug() << "The item to pack into lies in no job; nothing is packed.";
             return true;

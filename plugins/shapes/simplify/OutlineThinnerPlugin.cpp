@@ -9,10 +9,10 @@ namespace {
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
-    descriptor.id = "ThinOutlines";
+    descriptor.id = OutlineThinner::kId;
     descriptor.title = "Simplify Selected Objects";
     descriptor.flagA = false;
-    descriptor.parameters = {{"Level", "Complexity Level", QVariant(int(1))}};
+    descriptor.parameters = {{OutlineThinner::kLevelParameter, "Complexity Level", QVariant(int(1))}};
     descriptor.flagB = false;
     return descriptor;
 }

@@ -9,7 +9,7 @@ namespace {
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
-    descriptor.id = "TraceRouter";
+    descriptor.id = TraceRouterAlgorithm::kId;
     descriptor.title = "Preview Tool Path";
     descriptor.flagA = false;
     descriptor.flagB = true;

@@ -1,4 +1,5 @@
 // The deterministic modes give the same rows on one thread as on eight.
+#include "OpenMpThreads.h"
 #include "RasterItems.h"
 
 #include "TestScene.h"
@@ -7,38 +8,13 @@
 #include "raster/Dithering.h"
 #include "raster/Rasterizer.h"
 
-#include <omp.h>
-
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 namespace {
-
-// Restores the thread count when the test ends.
-class ThreadCount {
-public:
-    ThreadCount() : saved(omp_get_max_threads()) {}
-    ~ThreadCount() { omp_set_num_threads(saved); }
-    ThreadCount(const ThreadCount&) = delete;
-    ThreadCount& operator=(const ThreadCount&) = delete;
-
-    template <typename Result>
-    std::pair<Result, Result> oneAndEight(const std::function<Result()>& run) const
-    {
-        omp_set_num_threads(1);
-        Result one = run();
-        omp_set_num_threads(8);
-        Result eight = run();
-        return {std::move(one), std::move(eight)};
-    }
-
-private:
-    int saved;
-};
 
 QImage gradientPhoto()
 {
@@ -69,7 +45,7 @@ TEST_P(RasterThreadCountTest, RowsDoNotDependOnTheThreadCount)
     item->settings.rasterizationMode = GetParam().rasterizationMode;
     item->settings.ditheringMode = GetParam().ditheringMode;
     item->settings.textureFilter = GetParam().textureFilter;
-    const ThreadCount threads;
+    const rastertest::OpenMpThreads threads;
     const auto [one, eight] = threads.oneAndEight<RasterRows>([item] {
         QString error;
         auto chunk = rasterizeItem(item, 300.0f, 1.0f, &error);
@@ -81,11 +57,16 @@ TEST_P(RasterThreadCountTest, RowsDoNotDependOnTheThreadCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RasterThreadCountTest,
-                         testing::Values(ModeCase{"bits_threshold_nearest", 0, 0, 0},
-                                         ModeCase{"bits_ordered_bilinear", 0, 1, 1},
-                                         ModeCase{"bits_error_diffusion", 0, 2, 1},
-                                         ModeCase{"levels_threshold_bilinear", 1, 0, 1},
-                                         ModeCase{"levels_error_diffusion", 1, 2, 0}),
+                         testing::Values(ModeCase{"bits_threshold_nearest", PrintSettings::OneBitPerPixel,
+                                                  PrintSettings::Threshold, PrintSettings::Nearest},
+                                         ModeCase{"bits_ordered_bilinear", PrintSettings::OneBitPerPixel,
+                                                  PrintSettings::Ordered8x8, PrintSettings::Bilinear},
+                                         ModeCase{"bits_error_diffusion", PrintSettings::OneBitPerPixel,
+                                                  PrintSettings::ErrorDiffusion, PrintSettings::Bilinear},
+                                         ModeCase{"levels_threshold_bilinear", PrintSettings::Levels,
+                                                  PrintSettings::Threshold, PrintSettings::Bilinear},
+                                         ModeCase{"levels_error_diffusion", PrintSettings::Levels,
+                                                  PrintSettings::ErrorDiffusion, PrintSettings::Nearest}),
                          [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST(DitherThreadCountTest, DeterministicModesAndPackingDoNotDependOnTheThreadCount)
@@ -96,8 +77,8 @@ TEST(DitherThreadCountTest, DeterministicModesAndPackingDoNotDependOnTheThreadCo
     for (RasterRow& row : noise)
         for (std::uint8_t& v : row)
             v = std::uint8_t(value(engine));
-    const ThreadCount threads;
-    for (int mode : {0, 1, 2}) {
+    const rastertest::OpenMpThreads threads;
+    for (int mode : {PrintSettings::Threshold, PrintSettings::Ordered8x8, PrintSettings::ErrorDiffusion}) {
         for (int levels : {1, 100}) {
             const auto [one, eight] = threads.oneAndEight<RasterRows>([&] {
                 RasterRows rows = noise;

@@ -109,40 +109,8 @@ int countOf(const Algorithm& algorithm, const char* typeName)
 
 TEST_F(SheetPackerRun, DescriptorAndDefaults)
 {
-    EXPECT_EQ(platform::findFunction<PluginVersionFunction>(library, "version")(), 0);
-    EXPECT_EQ(plugin.handle, 0u);
-    EXPECT_EQ(plugin.descriptor.id, "PackSheets");
-    EXPECT_EQ(plugin.descriptor.title, "Pack Objects");
-    EXPECT_FALSE(plugin.descriptor.flagA);
-    EXPECT_TRUE(plugin.descriptor.flagB);
-    struct Row {
-        const char* name;
-        const char* description;
-        int type;
-        QVariant value;
-    };
-    const Row rows[] = {
-        {"MinDist", "Minimum Distance between objects. (mm)", QMetaType::Float, QVariant(0.0f)},
-        {"RandomRotation", "Rotate Objects randomly.", QMetaType::Bool, QVariant(false)},
-        {"InitialSortOrder", "Sort objects by.", QMetaType::type("NestingInitialSort*"), QVariant()},
-        {"BedWidth", "Pack bounds width. (mm)", QMetaType::Int, QVariant(-1)},
-        {"BedHeight", "Pack bounds height. (mm)", QMetaType::Int, QVariant(-1)},
-        {"BinId", "Id of the item to nest things in. (-1 for whole bed)", QMetaType::Int, QVariant(-1)},
-    };
-    ASSERT_EQ(plugin.descriptor.parameters.size(), 6);
-    for (int k = 0; k < 6; ++k) {
-        const AlgorithmParameter& p = plugin.descriptor.parameters[k];
-        EXPECT_EQ(p.name, rows[k].name);
-        EXPECT_EQ(p.description, rows[k].description) << rows[k].name;
-        EXPECT_EQ(p.value.userType(), rows[k].type) << rows[k].name;
-        if (rows[k].value.isValid()) {
-            EXPECT_EQ(p.value, rows[k].value) << rows[k].name;
-        }
-    }
-    QVariant order = plugin.descriptor.parameters[2].value;
-    EXPECT_TRUE(order.convert(QMetaType::Int));
-    EXPECT_EQ(order.toInt(), 0);
-
+    // The fields of the description are one row of the plug-in contract
+    // (tests/plugins/shapes/AlgorithmPluginContractTest.cpp).
     // A second description is equal but holds a default of its own, which
     // the library keeps (nothing leaks) and no conversion ever hands out.
     const AlgorithmPlugin again = getPlugin();

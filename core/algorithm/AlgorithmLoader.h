@@ -89,8 +89,8 @@ public:
     // skipped silently. A version other than 0 is reported on the problem
     // stream and the library is used anyway. An export that throws writes
     // the text of what it threw to the progress stream and registers
-    // nothing; nothing leaves this function. Every library that registers
-    // nothing becomes an UnusedLibrary.
+    // nothing; what it threw does not leave this function. Every library
+    // that registers nothing becomes an UnusedLibrary.
     void addLibrary(std::string path);
 
     // Creates the algorithm registered under `id` (exact, case-sensitive) with

@@ -176,6 +176,17 @@ TEST(HostProgram, RunsThePackingPlugInOnTheSampleDesign)
     EXPECT_NE(run.errors.find("progress: 100%\n"), std::string::npos) << run.errors;
 }
 
+// The real packer's bin parameter, checked against the design before the
+// run.
+TEST(HostProgram, APackingBinThatIsNoItemIsRefused)
+{
+    const CommandRun run = runHost({"run", "PackSheets", LAYOUT_SAMPLES_DIR "/design.json", "--param", "BinId=999"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("--param BinId=999: 999 is not the id of an item of the design\n"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("progress:"), std::string::npos) << "nothing ran";
+}
+
 TEST(HostProgram, AnUnknownAlgorithmGetsTheLoadersText)
 {
     const CommandRun run = runHost({"run", "Nope", LAYOUT_SAMPLES_DIR "/design.json"});

@@ -89,7 +89,7 @@ TEST(HostRunCommand, RefusalsComeBeforeTheRun)
         {"unknown algorithm", {"Nope", sampleDesign()}, "Could not load algorithm: Nope\n"},
         {"algorithm id in another case", {"packsheets", sampleDesign()}, "Could not load algorithm: packsheets\n"},
         {"unknown parameter", {"PackSheets", sampleDesign(), "--param", "Speed=3"},
-         "--param Speed=3: PackSheets has no parameter Speed (its parameters: Gap, Order, Top)\n"},
+         "--param Speed=3: PackSheets has no parameter Speed (its parameters: Gap, Order, Top, BinId)\n"},
         {"value that does not convert", {"PackSheets", sampleDesign(), "--param", "Gap=wide"},
          "--param Gap=wide: Gap takes a finite number\n"},
         {"enumeration key unknown", {"PackSheets", sampleDesign(), "--param", "Order=Sideways"},
@@ -109,33 +109,34 @@ TEST(HostRunCommand, RefusalsComeBeforeTheRun)
     }
 }
 
-// The real packing plug-in's bin is checked against the design before the
-// run, as --select is: a bin that names no item would pack nothing and say
-// nothing.
+// The packing bin is checked against the design before the run, as
+// --select is: a bin that names no item would pack nothing and say nothing.
 TEST(HostRunCommand, ThePackingBinIsAnItemOfTheDesign)
 {
-    const PluginFolder algorithms;
-    algorithms.add(SHEET_PACKER_PATH, "libSheetPacker.so");
     struct Case {
         const char* name;
-        const char* bin;
-        int exitCode;
-        std::string error;
+        std::string id;
+        bool refused;
     };
     const Case cases[] = {
-        {"no item has the id", "BinId=999", 1, "--param BinId=999: 999 is not the id of an item of the design\n"},
-        {"the bed", "BinId=-1", 0, ""},
-        {"a top-level item", "BinId=20", 0, ""},
-        {"an item in a group", "BinId=11", 0, ""},
+        {"no item has the id", "999", true},
+        {"the highest id", "2147483646", true},
+        {"below none", "-2", true},
+        {"none: the bed", "-1", false},
+        {"a top-level item", "20", false},
+        {"an item in a group", "11", false},
     };
     for (const Case& c : cases) {
-        const CommandRun command = runCommand(host::runRunCommand, {"PackSheets", sampleDesign(), "--param", c.bin},
-                                              pluginsIn(algorithms.path(), std::string()));
-        EXPECT_EQ(command.exitCode, c.exitCode) << c.name << ": " << command.errors;
-        if (c.exitCode == 0)
+        const QString bin = QString::fromStdString("BinId=" + c.id);
+        const CommandRun command = run({"PackSheets", sampleDesign(), "--param", bin, "--report", "-"});
+        EXPECT_EQ(command.exitCode, c.refused ? 1 : 0) << c.name << ": " << command.errors;
+        if (!c.refused)
             continue;
-        EXPECT_EQ(command.errors, c.error) << c.name;
-        EXPECT_EQ(command.out.find("bin:"), std::string::npos) << c.name << ": nothing ran";
+        const std::string refusal = "--param BinId=" + c.id + ": " + c.id + " is not the id of an item of the design\n";
+        EXPECT_NE(command.errors.find(refusal), std::string::npos) << c.name << ": " << command.errors;
+        EXPECT_EQ(command.errors.find("progress:"), std::string::npos) << c.name << ": nothing ran";
+        EXPECT_EQ(command.out, "") << c.name;
     }
+    const ReportItems items = reportOf(run({"PackSheets", sampleDesign(), "--param", "BinId=20", "--report", "-"}));
+    EXPECT_EQ(minimumCorner(items.byId.at(20)), QPointF(120, 70)) << "the bin stays where it is";
 }
-

@@ -15,12 +15,7 @@ using namespace hosttest;
 
 namespace {
 
-struct HostileEntry {
-    testsupport::HostileFile file;
-    const char* problem;
-};
-
-class HostilePluginEntry : public ::testing::TestWithParam<HostileEntry> {
+class HostilePluginEntry : public ::testing::TestWithParam<testsupport::HostileLibraryEntry> {
 protected:
     // The line naming the hostile entry of `folder`.
     std::string lineFor(const PluginFolder& folder) const
@@ -70,12 +65,7 @@ TEST_P(HostilePluginEntry, SendFindsTheDriverBesideIt)
     EXPECT_NE(run.out.find("sent: "), std::string::npos) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, HostilePluginEntry,
-    ::testing::Values(HostileEntry{{"symlinkLoop", testsupport::makeSymlinkLoop}, "Too many levels of symbolic links"},
-                      HostileEntry{{"fifo", testsupport::makeFifo}, "not a regular file (a FIFO)"},
-                      HostileEntry{{"directory", testsupport::makeDirectory}, "not a regular file (a directory)"},
-                      HostileEntry{{"danglingLink", testsupport::makeDanglingLink}, "No such file or directory"}),
-    [](const ::testing::TestParamInfo<HostileEntry>& info) { return info.param.file.name; });
+INSTANTIATE_TEST_SUITE_P(Folders, HostilePluginEntry, ::testing::ValuesIn(testsupport::kHostileLibraryEntries),
+                         testsupport::hostileEntryName);
 
 } // namespace

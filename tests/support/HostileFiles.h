@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -53,6 +55,26 @@ inline bool makeNullDevice(const std::string& path)
 inline bool makeFullDevice(const std::string& path)
 {
     return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+}
+
+// What may stand in a plug-in folder under a library's name without being a
+// library, and the reason both plug-in loaders give for passing it over
+// (platform::scanLibraryFolder).
+struct HostileLibraryEntry {
+    HostileFile file;
+    const char* problem;
+};
+
+inline const HostileLibraryEntry kHostileLibraryEntries[] = {
+    {{"symlinkLoop", makeSymlinkLoop}, "Too many levels of symbolic links"},
+    {{"fifo", makeFifo}, "not a regular file (a FIFO)"},
+    {{"directory", makeDirectory}, "not a regular file (a directory)"},
+    {{"danglingLink", makeDanglingLink}, "No such file or directory"},
+};
+
+inline std::string hostileEntryName(const ::testing::TestParamInfo<HostileLibraryEntry>& info)
+{
+    return info.param.file.name;
 }
 
 inline bool runsAsRoot()

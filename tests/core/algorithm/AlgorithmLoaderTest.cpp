@@ -152,16 +152,12 @@ TEST_F(LoaderFolder, LaterLibraryWithTheSameIdWins)
 // What a folder may hold under a library's name besides a library. None is
 // opened (a FIFO would block the open for ever), each is one line naming it,
 // and the library beside it is still loaded.
-struct HostileEntry {
-    testsupport::HostileFile file;
-    const char* problem;
-};
-
-class HostileEntries : public LoaderFolder, public ::testing::WithParamInterface<HostileEntry> {};
+class HostileEntries : public LoaderFolder,
+                       public ::testing::WithParamInterface<testsupport::HostileLibraryEntry> {};
 
 TEST_P(HostileEntries, AreOneLineEachAndTheLibraryBesideThemLoads)
 {
-    const HostileEntry& row = GetParam();
+    const testsupport::HostileLibraryEntry& row = GetParam();
     const QString dir = folder("plugins");
     const std::string good = place(LOADER_PROBE_FIRST_PATH, dir, "good.so");
     const std::string hostile = (dir + "/hostile.so").toStdString();
@@ -178,14 +174,8 @@ TEST_P(HostileEntries, AreOneLineEachAndTheLibraryBesideThemLoads)
     EXPECT_TRUE(loader->unusedLibraries[0].logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loader, HostileEntries,
-    ::testing::Values(
-        HostileEntry{{"symlinkLoop", testsupport::makeSymlinkLoop}, "Too many levels of symbolic links"},
-        HostileEntry{{"fifo", testsupport::makeFifo}, "not a regular file (a FIFO)"},
-        HostileEntry{{"directory", testsupport::makeDirectory}, "not a regular file (a directory)"},
-        HostileEntry{{"danglingLink", testsupport::makeDanglingLink}, "No such file or directory"}),
-    [](const ::testing::TestParamInfo<HostileEntry>& info) { return info.param.file.name; });
+INSTANTIATE_TEST_SUITE_P(Loader, HostileEntries, ::testing::ValuesIn(testsupport::kHostileLibraryEntries),
+                         testsupport::hostileEntryName);
 
 TEST_F(LoaderFolder, LibraryThatDoesNotLoadWritesAnEmptyErrorLine)
 {

@@ -26,6 +26,7 @@
 #include "NfpCache.h"
 #include "PartOrder.h"
 
+#include "PhotoItems.h"
 #include "TestScene.h"
 
 #include "geometry/ClipperUnits.h"
@@ -37,7 +38,6 @@
 #include <QApplication>
 #include <QGraphicsPixmapItem>
 #include <QPainter>
-#include <QPixmap>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
@@ -95,24 +95,6 @@ QPainterPath blobOutline()
     return path;
 }
 
-// Smooth shading with grain and edges, as a scanned photograph has.
-QImage photoLikeBitmap(int size)
-{
-    std::mt19937 engine(5);
-    std::normal_distribution<double> grain(0.0, 12.0);
-    QImage image(size, size, QImage::Format_RGB32);
-    for (int y = 0; y < size; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size; ++x) {
-            const double shade =
-                128.0 + 90.0 * std::sin(x * 0.004) * std::cos(y * 0.003) + ((x / 290 + y / 390) % 2) * 30.0;
-            const int value = std::clamp(int(shade + grain(engine)), 0, 255);
-            line[x] = qRgb(value, std::clamp(value + 10, 0, 255), std::clamp(value - 10, 0, 255));
-        }
-    }
-    return image;
-}
-
 struct RasterScene {
     testsupport::TestScene fixture;
     LayoutItem* item = nullptr;
@@ -128,16 +110,9 @@ LayoutItem* photoItem()
     if (rasterScene)
         return rasterScene->item;
     rasterScene = std::make_unique<RasterScene>();
-    const QImage bitmap = photoLikeBitmap(kBitmapPixels);
-    auto* item = new LayoutItem(blobOutline(), &rasterScene->fixture.settingsHub);
-    item->recordUndo = false;
-    item->id = rasterScene->fixture.scene.assignItemId(-1);
-    item->loadedImage = bitmap;
-    item->pixmapItem = new QGraphicsPixmapItem(QPixmap::fromImage(bitmap), item);
-    item->pixmapItem->setTransform(QTransform::fromScale(kBitmapMm / bitmap.width(), kBitmapMm / bitmap.height()));
-    item->settings.rasterizationMode = PrintSettings::OneBitPerPixel;
-    item->settings.ditheringMode = PrintSettings::Ordered8x8;
-    item->settings.textureFilter = PrintSettings::Bilinear;
+    LayoutItem* item = testsupport::makeBitmapItem(rasterScene->fixture, blobOutline(),
+                                                   testsupport::photoLikeBitmap(kBitmapPixels),
+                                                   QSizeF(kBitmapMm, kBitmapMm));
     item->setPos(150.0, 110.0);
     item->setRotation(3.0);
     rasterScene->fixture.scene.currentJob()->addItem(item);

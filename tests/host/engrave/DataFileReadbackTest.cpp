@@ -8,6 +8,9 @@
 #include "VectorReadback.h"
 
 #include "KorrinVexaDriver.h"
+#include "TestNames.h"
+
+#include "support/TestJobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +22,10 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
-#include <sstream>
 
 using namespace host;
+using namespace enginetest;
 using Lumbra::Drivers::DeviceJob;
-using Lumbra::Drivers::KorrinVexaDriver;
 using Lumbra::Job::Chunk;
 using Lumbra::Job::RasterChunk;
 using Lumbra::Job::VectorChunk;
@@ -31,54 +33,29 @@ using Lumbra::Job::VectorCommand;
 
 namespace {
 
-using Row = std::vector<std::uint8_t>;
-
-std::unique_ptr<RasterChunk> rasterChunk(int mode, int x, int y, int width, std::vector<Row> rows, int power = 100)
+// A chunk of `widthDots` whose rows are given (the driver tests' builder
+// takes the width from the rows).
+std::unique_ptr<RasterChunk> chunkOfWidth(int mode, int x, int y, int widthDots, std::vector<Row> rows, int power = 100)
 {
-    auto chunk = std::make_unique<RasterChunk>();
-    chunk->dpi = 600;
-    chunk->power = power;
+    auto chunk = rasterChunk(mode, x, y, std::move(rows), power);
+    chunk->width = widthDots;
     chunk->speed = 70;
-    chunk->extraValue = 1.0;
-    chunk->mode = mode;
-    chunk->x = x;
-    chunk->y = y;
-    chunk->width = width;
-    chunk->height = int(rows.size());
-    chunk->rows = std::move(rows);
     return chunk;
-}
-
-VectorCommand command(int type, double a, double b = 0.0)
-{
-    VectorCommand result;
-    result.type = type;
-    result.a = a;
-    result.b = b;
-    return result;
 }
 
 std::unique_ptr<VectorChunk> squareOutline(double left, double top, double size)
 {
-    auto chunk = std::make_unique<VectorChunk>();
-    chunk->commands = {command(VectorCommand::SetPower, 50), command(VectorCommand::MoveTo, left, top),
-                       command(VectorCommand::LineTo, left + size, top),
-                       command(VectorCommand::LineTo, left + size, top + size),
-                       command(VectorCommand::LineTo, left, top + size), command(VectorCommand::LineTo, left, top)};
-    return chunk;
+    return vectorChunk({command(VectorCommand::SetPower, 50), command(VectorCommand::MoveTo, left, top),
+                        command(VectorCommand::LineTo, left + size, top),
+                        command(VectorCommand::LineTo, left + size, top + size),
+                        command(VectorCommand::LineTo, left, top + size), command(VectorCommand::LineTo, left, top)});
 }
 
 std::string dataFileOf(const std::vector<Chunk*>& chunks)
 {
-    DeviceJob job;
-    job.name = "Readback";
-    job.number = "7";
-    job.user = "tester";
-    job.resolution = 600;
-    job.chunks = chunks;
-    std::ostringstream out;
-    KorrinVexaDriver::writeDataFile(job, out);
-    return out.str();
+    DeviceJob sample = job(chunks);
+    sample.name = "Readback";
+    return enginetest::dataFileOf(sample);
 }
 
 // The picture the chunks describe, built from their rows alone: the level
@@ -154,14 +131,14 @@ TEST(DataFileReadback, RasterRowsDecodeToTheDotsOfTheirChunks)
 
     std::vector<Case> cases;
     cases.push_back({"one bit a dot with empty rows", {}});
-    cases.back().chunks.push_back(rasterChunk(RasterChunk::OneBitPerPixel, 13, 9, 37, bits));
+    cases.back().chunks.push_back(chunkOfWidth(RasterChunk::OneBitPerPixel, 13, 9, 37, bits));
     cases.push_back({"levels scaled by 70 % power", {}});
-    cases.back().chunks.push_back(rasterChunk(RasterChunk::LevelPerPixel, 100, 4, 300, levels, 70));
+    cases.back().chunks.push_back(chunkOfWidth(RasterChunk::LevelPerPixel, 100, 4, 300, levels, 70));
     cases.push_back({"zero margins around the spans", {}});
-    cases.back().chunks.push_back(rasterChunk(RasterChunk::OneBitPerPixel, 0, 0, 40, margins));
+    cases.back().chunks.push_back(chunkOfWidth(RasterChunk::OneBitPerPixel, 0, 0, 40, margins));
     cases.push_back({"two chunks of both modes", {}});
-    cases.back().chunks.push_back(rasterChunk(RasterChunk::LevelPerPixel, 50, 60, 300, levels, 100));
-    cases.back().chunks.push_back(rasterChunk(RasterChunk::OneBitPerPixel, 200, 10, 37, bits));
+    cases.back().chunks.push_back(chunkOfWidth(RasterChunk::LevelPerPixel, 50, 60, 300, levels, 100));
+    cases.back().chunks.push_back(chunkOfWidth(RasterChunk::OneBitPerPixel, 200, 10, 37, bits));
 
     for (const Case& c : cases) {
         std::vector<Chunk*> chunks;
@@ -195,7 +172,7 @@ TEST(DataFileReadback, RasterRowsDecodeToTheDotsOfTheirChunks)
 TEST(DataFileReadback, SectionsComeInFileOrder)
 {
     using Kinds = std::vector<DataFileSection::Kind>;
-    const auto raster = rasterChunk(RasterChunk::OneBitPerPixel, 0, 0, 8, {{0xFF}});
+    const auto raster = rasterChunk(RasterChunk::OneBitPerPixel, 0, 0, {{0xFF}});
     const auto vector = squareOutline(10, 10, 100);
     struct Case {
         const char* name;
@@ -295,12 +272,7 @@ TEST_P(BrokenDataFiles, AreRefusedWithOneError)
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFileReadback, BrokenDataFiles, ::testing::ValuesIn(kBrokenFiles),
-                         [](const ::testing::TestParamInfo<BrokenFile>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         engravetest::CaseName<BrokenFile>());
 
 TEST(DataFileReadback, EveryTruncationAndMutationIsReadOrRefusedWithOneError)
 {
@@ -308,7 +280,7 @@ TEST(DataFileReadback, EveryTruncationAndMutationIsReadOrRefusedWithOneError)
     std::vector<Row> rows;
     for (int r = 0; r < 6; ++r)
         rows.push_back(pseudoRandomRow(engine, 12, 100));
-    const auto levels = rasterChunk(RasterChunk::LevelPerPixel, 5, 5, 12, rows, 80);
+    const auto levels = rasterChunk(RasterChunk::LevelPerPixel, 5, 5, rows, 80);
     const auto outline = squareOutline(1, 1, 30);
     const std::string file = dataFileOf({levels.get(), outline.get()});
     const QSize canvas(64, 64);

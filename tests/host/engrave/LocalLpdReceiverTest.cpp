@@ -8,6 +8,9 @@
 #include "LpdFields.h"
 
 #include "RawLpdClient.h"
+#include "TestNames.h"
+
+#include "support/TestJobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
-#include <sstream>
 
 using host::LocalLpdReceiver;
 using host::LpdReceiverLimits;
@@ -31,6 +32,7 @@ using Lumbra::Job::RasterChunk;
 using Lumbra::Job::VectorChunk;
 using Lumbra::Job::VectorCommand;
 using engravetest::RawLpdClient;
+using namespace enginetest;
 
 namespace {
 
@@ -59,40 +61,20 @@ std::string joined(const std::vector<std::string>& lines)
 // A small job of one raster and one vector chunk that owns its chunks.
 struct SampleJob {
     explicit SampleJob(const std::string& number)
+        : raster(rasterChunk(RasterChunk::OneBitPerPixel, 10, 20, {{0xF0, 0x0F}, {0x00, 0xFF}}, 40)),
+          vector(vectorChunk({command(VectorCommand::SetPower, 100), command(VectorCommand::MoveTo, 400, 50),
+                              command(VectorCommand::LineTo, 500, 50)})),
+          job(enginetest::job({raster.get(), vector.get()}))
     {
-        raster.dpi = 600;
-        raster.power = 40;
-        raster.speed = 100;
-        raster.extraValue = 1.0;
-        raster.mode = RasterChunk::OneBitPerPixel;
-        raster.x = 10;
-        raster.y = 20;
-        raster.width = 16;
-        raster.height = 2;
-        raster.rows = {{0xF0, 0x0F}, {0x00, 0xFF}};
-        for (int type : {VectorCommand::SetPower, VectorCommand::MoveTo, VectorCommand::LineTo}) {
-            VectorCommand command;
-            command.type = type;
-            command.a = 100.0 * type;
-            command.b = 50.0;
-            vector.commands.push_back(command);
-        }
         job.name = "Sample " + number;
         job.number = number;
         job.user = "tester";
-        job.resolution = 600;
-        job.chunks = {&raster, &vector};
     }
 
-    std::string dataFile() const
-    {
-        std::ostringstream out;
-        KorrinVexaDriver::writeDataFile(job, out);
-        return out.str();
-    }
+    std::string dataFile() const { return dataFileOf(job); }
 
-    RasterChunk raster;
-    VectorChunk vector;
+    std::unique_ptr<RasterChunk> raster;
+    std::unique_ptr<VectorChunk> vector;
     DeviceJob job;
 };
 
@@ -289,12 +271,7 @@ TEST_P(BrokenPeers, LeaveOneProblemLineAndNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalLpdReceiver, BrokenPeers, ::testing::ValuesIn(kBrokenPeers),
-                         [](const ::testing::TestParamInfo<BrokenPeer>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         engravetest::CaseName<BrokenPeer>());
 
 TEST_F(LocalLpdReceiverTest, AnAbortedJobLeavesNoFileAndTheNextJobIsKept)
 {

@@ -10,8 +10,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <iostream>
-#include <regex>
 #include <string>
 
 using host::ProgressLine;
@@ -53,6 +53,27 @@ std::string drain(int fd)
     return text;
 }
 
+// `text` with each stage time "done in S.SS s" written "done in T s", so
+// that it can be compared whole; an ill-formed time is left as it is.
+std::string withTimesHidden(const std::string& text)
+{
+    const std::string mark = "done in ";
+    std::string result;
+    std::size_t at = 0;
+    for (std::size_t found = text.find(mark); found != std::string::npos; found = text.find(mark, at)) {
+        std::size_t end = found + mark.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        const bool wellFormed = end > found + mark.size() && text.compare(end, 1, ".") == 0 && end + 3 <= text.size()
+            && std::isdigit(static_cast<unsigned char>(text[end + 1]))
+            && std::isdigit(static_cast<unsigned char>(text[end + 2])) && text.compare(end + 3, 2, " s") == 0;
+        const std::size_t next = wellFormed ? end + 5 : found + mark.size();
+        result += text.substr(at, found - at) + (wellFormed ? "done in T s" : mark);
+        at = next;
+    }
+    return result + text.substr(at);
+}
+
 // Two stages as the engrave road runs them, through standard error.
 void runStages()
 {
@@ -82,12 +103,11 @@ TEST(ProgressLine, OnAPipePrintsProgressLinesAndEachStageTime)
     ::close(ends[1]);
     const std::string text = drain(ends[0]);
     ::close(ends[0]);
-    const std::regex expected("progress: 0%\nprogress: 10%\nprogress: 50%\nprogress: 100%\n"
-                              "nesting: done in [0-9]+\\.[0-9]{2} s\n"
-                              "progress: 40%\n"
-                              "sending: done in [0-9]+\\.[0-9]{2} s\n"
-                              "planning: done in [0-9]+\\.[0-9]{2} s\n");
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    EXPECT_EQ(withTimesHidden(text), "progress: 0%\nprogress: 10%\nprogress: 50%\nprogress: 100%\n"
+                                     "nesting: done in T s\n"
+                                     "progress: 40%\n"
+                                     "sending: done in T s\n"
+                                     "planning: done in T s\n");
 }
 
 TEST(ProgressLine, OnATerminalRedrawsOneLineInPlace)
@@ -109,15 +129,12 @@ TEST(ProgressLine, OnATerminalRedrawsOneLineInPlace)
     const std::string bar50 = "[" + std::string(15, '#') + std::string(15, '.') + "]";
     const std::string bar100 = "[" + std::string(30, '#') + "]";
     const std::string restart = "\r\x1B[K";
-    const std::regex expected(std::regex_replace(
-        restart + "nesting   0% [" + std::string(30, '.') + "]" + restart + "nesting  10% " + bar10 + restart
-            + "nesting  50% " + bar50 + restart + "nesting 100% " + bar100 + restart,
-        std::regex(R"([\[\]\.\\])"), R"(\$&)") + "nesting: done in [0-9]+\\.[0-9]{2} s\r\n"
-        + std::regex_replace(restart + "sending  40% [############" + std::string(18, '.') + "]" + restart,
-                             std::regex(R"([\[\]\.\\])"), R"(\$&)")
-        + "sending: done in [0-9]+\\.[0-9]{2} s\r\n"
-          "planning: done in [0-9]+\\.[0-9]{2} s\r\n");
-    EXPECT_TRUE(std::regex_match(text, expected)) << ::testing::PrintToString(text);
+    const std::string expected = restart + "nesting   0% [" + std::string(30, '.') + "]" + restart + "nesting  10% "
+        + bar10 + restart + "nesting  50% " + bar50 + restart + "nesting 100% " + bar100 + restart
+        + "nesting: done in T s\r\n" + restart + "sending  40% [############" + std::string(18, '.') + "]" + restart
+        + "sending: done in T s\r\n"
+          "planning: done in T s\r\n";
+    EXPECT_EQ(withTimesHidden(text), expected) << ::testing::PrintToString(text);
 }
 
 TEST(ProgressLine, AFileIsNoTerminal)

@@ -3,6 +3,7 @@
 #include "RasterReadback.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace host {

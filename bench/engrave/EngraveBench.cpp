@@ -420,7 +420,12 @@ int runPackingChild(int count)
     resetPeakMemory();
     NfpCache cache;
     const auto nfpStart = Clock::now();
-    fillNfpCache(parts, bin, cache, {}, timed);
+    // Progress goes out as it comes, so that a size cut off by the time limit
+    // still tells how far it got.
+    fillNfpCache(parts, bin, cache, [&](int percent) {
+        std::printf("nfp_at %d %.1f %.1f\n", percent, secondsSince(nfpStart), statusKilobytes("VmRSS:") / 1024.0);
+        std::fflush(stdout);
+    }, timed);
     const double nfpSeconds = secondsSince(nfpStart);
     const long nfpPeakKb = statusKilobytes("VmHWM:");
     std::size_t cachePoints = 0;
@@ -435,6 +440,11 @@ int runPackingChild(int count)
     const auto placeStart = Clock::now();
     const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, cache, [&](int) {
         placementTimes.push_back(secondsSince(placeStart));
+        if (placementTimes.size() % 50 == 0) {
+            std::printf("place_at %zu %.1f %.1f\n", placementTimes.size(), placementTimes.back(),
+                        statusKilobytes("VmRSS:") / 1024.0);
+            std::fflush(stdout);
+        }
     });
     const double placeSeconds = secondsSince(placeStart);
     const long placePeakKb = statusKilobytes("VmHWM:");
@@ -487,6 +497,34 @@ int packingLimitSeconds()
     return fromEnvironment > 0 ? fromEnvironment : 300;
 }
 
+// How far a child got, from its last progress line.
+std::string lastProgress(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    std::string last = "no progress reported";
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        double done = 0.0;
+        double seconds = 0.0;
+        double residentMb = 0.0;
+        if (!(fields >> key >> done >> seconds >> residentMb))
+            continue;
+        char text[160];
+        if (key == "nfp_at")
+            std::snprintf(text, sizeof text, "no-fit polygons at %.0f%% after %.0f s, %.0f MB resident", done, seconds,
+                          residentMb);
+        else if (key == "place_at")
+            std::snprintf(text, sizeof text, "placement at part %.0f after %.0f s, %.0f MB resident", done, seconds,
+                          residentMb);
+        else
+            continue;
+        last = text;
+    }
+    return last;
+}
+
 PackingFigures runPackingSize(int count)
 {
     PackingFigures figures;
@@ -503,7 +541,8 @@ PackingFigures runPackingSize(int count)
     if (!child.waitForFinished(limitMs)) {
         child.kill();
         child.waitForFinished(10000);
-        figures.failure = "did not finish within " + std::to_string(limitMs / 1000) + " s";
+        figures.failure = "did not finish within " + std::to_string(limitMs / 1000) + " s: "
+            + lastProgress(child.readAllStandardOutput().toStdString());
         return figures;
     }
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
@@ -512,10 +551,15 @@ PackingFigures runPackingSize(int count)
         return figures;
     }
     std::istringstream lines(child.readAllStandardOutput().toStdString());
-    std::string key;
-    double value = 0.0;
-    while (lines >> key >> value)
-        figures.values[key] = value;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        double value = 0.0;
+        std::string more;
+        if (fields >> key >> value && !(fields >> more))
+            figures.values[key] = value;
+    }
     if (figures.values["faults"] != 0)
         figures.failure = "overlapping parts or parts off the bed";
     else if (figures.values["placed"] != count)
@@ -562,6 +606,8 @@ public:
 
 void printRasterTable()
 {
+    if (!std::isfinite(painterSeconds) && rasterSeconds.empty())
+        return;
     std::printf("\nRasterizing a %.0f mm photo at %.0f dpi (%d-point outline):\n", kBitmapMm, double(kRasterDpi),
                 kOutlinePoints);
     std::printf("  QPainter (clip path, smooth transformation, Grayscale8): %8.3f s\n", painterSeconds);
@@ -573,6 +619,8 @@ void printRasterTable()
 
 void printPackingTable()
 {
+    if (packingFigures.empty())
+        return;
     std::printf("\nPacking small parts of %d points (2-8 mm) on one %.0f x %.0f mm bed, 8 threads:\n", kPartPoints,
                 kBedMm.width(), kBedMm.height());
     std::printf("%6s | %9s %7s %9s %9s %8s | %9s %7s %9s %9s | %s\n", "parts", "nfp (s)", "growth", "peak MB", "cache MB",
@@ -586,11 +634,15 @@ void printPackingTable()
         }
         auto v = figures.values;
         const auto growth = [&](const char* key) {
-            return previous ? v[key] / std::max(1e-9, previous->values.at(key)) : NAN;
+            char text[16] = "      -";
+            if (previous)
+                std::snprintf(text, sizeof text, "%6.2fx", v[key] / std::max(1e-9, previous->values.at(key)));
+            return std::string(text);
         };
-        std::printf("%6d | %9.2f %6.2fx %9.1f %9.1f %8.0f | %9.2f %6.2fx %9.1f %9.2f |\n", count, v["nfp_s"],
-                    growth("nfp_s"), v["nfp_peak_mb"], v["nfp_cache_mb"], v["nfp_tasks"], v["place_s"],
-                    growth("place_s"), v["place_peak_mb"], v["place_late_ms"] / std::max(1e-9, v["place_early_ms"]));
+        std::printf("%6d | %9.2f %s %9.1f %9.1f %8.0f | %9.2f %s %9.1f %9.2f |\n", count, v["nfp_s"],
+                    growth("nfp_s").c_str(), v["nfp_peak_mb"], v["nfp_cache_mb"], v["nfp_tasks"], v["place_s"],
+                    growth("place_s").c_str(), v["place_peak_mb"],
+                    v["place_late_ms"] / std::max(1e-9, v["place_early_ms"]));
         previous = &figures;
     }
     std::printf("(growth per doubling of the parts: linear 2x, quadratic 4x, cubic 8x)\n");

@@ -106,16 +106,25 @@ private:
     using Sink = std::function<bool(const char* data, std::size_t size)>;
 
     // Every wait is one asynchronous operation with the timer armed; when it
-    // fires first, closing the socket ends the operation.
+    // fires first, closing the socket ends the operation. A timer that
+    // expired while its wait was ending finds its number outdated.
     void arm(std::chrono::milliseconds timeout)
     {
+        const unsigned wait = ++waitNumber;
         timer.expires_after(timeout);
-        timer.async_wait([self = shared_from_this()](const error_code& error) {
-            if (error)
+        timer.async_wait([self = shared_from_this(), wait](const error_code& error) {
+            if (error || wait != self->waitNumber)
                 return;
             self->timedOut = true;
-            self->socket.close();
+            error_code ignored;
+            self->socket.close(ignored);
         });
+    }
+
+    void disarm()
+    {
+        ++waitNumber;
+        timer.cancel();
     }
 
     std::string prefix() const { return "connection " + std::to_string(number) + ": "; }
@@ -123,7 +132,7 @@ private:
     // Ends the session; the job in progress (if any) is dropped.
     void fail(const std::string& problem)
     {
-        timer.cancel();
+        disarm();
         const bool hadJob = inJob;
         dropJob();
         receiver.recordProblem(prefix() + problem + (hadJob ? "; the job was dropped" : ""));
@@ -143,7 +152,7 @@ private:
 
     void end()
     {
-        timer.cancel();
+        disarm();
         error_code ignored;
         socket.close(ignored);
     }
@@ -154,7 +163,7 @@ private:
         arm(inJob ? receiver.limits.stepTimeout : receiver.limits.idleTimeout);
         asio::async_read_until(socket, asio::dynamic_buffer(pending, receiver.limits.maxCommandBytes), '\n',
                                [self = shared_from_this()](const error_code& error, std::size_t length) {
-                                   self->timer.cancel();
+                                   self->disarm();
                                    self->onCommand(error, length);
                                });
     }
@@ -236,7 +245,7 @@ private:
         settleJobNumber(announcement.name);
         dataFile = std::make_unique<SpoolFile>(receiver.outputFolder, QString::fromStdString("job-" + jobNumber + ".df"));
         if (!dataFile->isOpen())
-            return refuse("the data file cannot be kept: " + dataFile->errorText().toStdString());
+            return refuse("a data file that cannot be kept: " + dataFile->errorText().toStdString());
         dataBytes = announcement.length;
         reply(kAcknowledge, [this] {
             readExactly(dataBytes, [this](const char* data, std::size_t size) { return dataFile->write(data, size); },
@@ -318,7 +327,7 @@ private:
             asio::buffer(chunk),
             [self = shared_from_this(), remaining, total, sink = std::move(sink), during = std::move(during),
              done = std::move(done)](const error_code& error, std::size_t length) mutable {
-                self->timer.cancel();
+                self->disarm();
                 if (error) {
                     const std::uint64_t got = total - remaining;
                     return self->failOnError(error, during + " (" + std::to_string(got) + " of "
@@ -342,7 +351,7 @@ private:
         arm(receiver.limits.stepTimeout);
         asio::async_write(socket, asio::buffer(&replyByte, 1),
                           [self = shared_from_this(), next = std::move(next)](const error_code& error, std::size_t) {
-                              self->timer.cancel();
+                              self->disarm();
                               if (error)
                                   return self->failOnError(error, "while the acknowledgement was sent");
                               next();
@@ -362,6 +371,7 @@ private:
     tcp::socket socket;
     asio::steady_timer timer;
     const int number;
+    unsigned waitNumber = 0;
     bool timedOut = false;
     std::string pending; // read but not yet taken by the protocol
     std::vector<char> chunk;

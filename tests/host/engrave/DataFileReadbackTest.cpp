@@ -8,6 +8,7 @@
 #include "VectorReadback.h"
 
 #include "KorrinVexaDriver.h"
+#include "PictureChecks.h"
 #include "TestNames.h"
 
 #include "support/TestJobs.h"
@@ -364,19 +365,6 @@ protected:
     QByteArray savedPath;
 };
 
-// The box round the dark pixels.
-QRect inkBox(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
 } // namespace
 
 TEST_F(VectorDrawingTest, Hp2xxDrawsTheOutlinesWhereTheyLieOnTheBed)
@@ -390,7 +378,7 @@ TEST_F(VectorDrawingTest, Hp2xxDrawsTheOutlinesWhereTheyLieOnTheBed)
     EXPECT_NEAR(image.height(), 800, 10);
     // hp2xx's margin and 0.1 mm lines (4 pixels) leave the box within a few
     // pixels of the square's dots; y grows downward as on the bed.
-    const QRect box = inkBox(image);
+    const QRect box = engravetest::inkBox(image);
     EXPECT_NEAR(box.left(), 200, 6);
     EXPECT_NEAR(box.right(), 600, 8);
     EXPECT_NEAR(box.top(), 100, 8);

@@ -10,6 +10,7 @@
 #include "VectorReadback.h"
 
 #include "KorrinVexaDriver.h"
+#include "PictureChecks.h"
 #include "TestScene.h"
 
 #include "items/LayoutItem.h"
@@ -122,13 +123,7 @@ TEST(EngraveRoad, WhatTheReceiverKeptReadsBackAsTheBedWasAssembled)
     const VectorDrawing drawing = drawVectorSections(vectors, bedDots, png);
     ASSERT_TRUE(drawing.ok()) << drawing.error.toStdString();
     const QImage drawn(png);
-    QRect ink;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            if (qGray(drawn.pixel(x, y)) < 128)
-                ink |= QRect(x, y, 1, 1);
-        }
-    }
+    const QRect ink = engravetest::inkBox(drawn);
     QRectF outlineDots;
     const QPainterPath path = cut->path();
     for (int k = 0; k < path.elementCount(); ++k) {

@@ -1,7 +1,7 @@
 // Bit packing of dithered rows.
 #include "raster/BitPacking.h"
 
-#include "raster/ParallelExceptions.h"
+#include "tasks/ParallelExceptions.h"
 
 #include <cstddef>
 

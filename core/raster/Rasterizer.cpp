@@ -8,7 +8,7 @@
 #include "items/LayoutItem.h"
 #include "raster/BitPacking.h"
 #include "raster/Dithering.h"
-#include "raster/ParallelExceptions.h"
+#include "tasks/ParallelExceptions.h"
 #include "raster/RasterRows.h"
 #include "raster/TextureSampler.h"
 #include "raster/TriangleRowScan.h"

@@ -14,10 +14,11 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <numeric>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -148,18 +149,21 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
 
     const int jobs = firstTaskOfJob.size();
     std::vector<QVector<QPolygonF>> results(static_cast<size_t>(jobs));
-    int done = 0;
-    std::mutex progressMutex;
+    std::atomic<int> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
     const NfpFunction& nfp = compute ? compute : NfpFunction(computeNfp);
-    // Each worker writes only the result slot of the job it took. Progress
-    // is counted and reported under one lock, so the values never go back.
+    // Each worker writes only the result slot of the job it took. Only the
+    // calling thread reports, so the values never go back and the receiver
+    // (a signal of the run, in the plug-in) is never reached from a worker
+    // that Qt does not know.
     runParallelJobs(jobs, [&](int job) {
         results[static_cast<size_t>(job)] = nfp(tasks[firstTaskOfJob[job]]);
-        const std::lock_guard<std::mutex> lock(progressMutex);
         const int finished = ++done;
-        if (progress)
+        if (progress && std::this_thread::get_id() == caller)
             progress(nfpProgress(finished, jobs));
     });
+    if (progress && jobs > 0)
+        progress(nfpProgress(jobs, jobs));
 
     for (int t = 0; t < tasks.size(); ++t) {
         if (results[static_cast<size_t>(jobOfTask[t])].isEmpty())

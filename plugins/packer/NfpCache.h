@@ -38,7 +38,7 @@ struct NfpTask {
 
 // One no-fit polygon from a task's records and key (its result is not read).
 using NfpFunction = std::function<QVector<QPolygonF>(const NfpTask&)>;
-// Receives progress percentages; may be called from worker threads.
+// Receives progress percentages, on the thread that called fillNfpCache.
 using ProgressFunction = std::function<void(int)>;
 
 // The missing keys of `records` against `bin` and against each other, in
@@ -50,8 +50,9 @@ QVector<NfpTask> collectNfpTasks(const QVector<NestPart>& records, const NestPar
 // on OpenMP's threads with dynamic scheduling, so the cache is the same for
 // any number of threads. Every empty result gives one debug line
 // "Error creating nfp:  A / B" (ids of the pair) and is stored empty.
-// Progress 5 + 85 × done / count from the workers, done counting distinct
-// computations. A computation that throws (memory running out, coordinates
+// Progress 5 + 85 × done / count, done counting distinct computations,
+// reported on the calling thread only (whenever it finishes one of its own
+// share, and once at the end), so it never goes back. A computation that throws (memory running out, coordinates
 // Clipper cannot hold) never leaves the parallel loop: the computations not
 // yet begun are skipped, and once the loop has ended the first exception
 // thrown is thrown from here, the cache left as it was.

@@ -2,7 +2,7 @@
 // free (dynamic scheduling). The jobs must not share anything they write.
 //
 // No exception leaves the parallel region: a job that throws is caught on
-// its thread (the rasterizer's ParallelExceptions), the jobs not yet begun
+// its thread (ParallelExceptions), the jobs not yet begun
 // are skipped, and once the region has ended the first exception thrown is
 // thrown again on the calling thread, so the caller fails cleanly with one
 // error.
@@ -14,7 +14,7 @@
 // sanitizer checks the jobs' own sharing.
 #pragma once
 
-#include "raster/ParallelExceptions.h"
+#include "tasks/ParallelExceptions.h"
 
 #include <omp.h>
 

@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -74,19 +75,27 @@ TEST(NfpCache, SameCacheOnOneAndEightThreads)
         EXPECT_TRUE(nfporacle::sameBits(value, caches[1].at(key))) << key.idA << "/" << key.idB;
 }
 
-TEST(NfpCache, ProgressNeverGoesBackOnEightThreads)
+TEST(NfpCache, ProgressNeverGoesBackAndComesFromTheCallingThread)
 {
     const QVector<NestPart> records = randomParts(14, 7);
     const NestPart bin(uShape(200, 200, 60, 50, 40), -1, 0.0);
     DebugMessageCapture quiet;
     std::vector<int> reported;
+    std::vector<std::thread::id> reporters;
     omp_set_num_threads(8);
     NfpCache cache;
-    fillNfpCache(records, bin, cache, [&reported](int value) { reported.push_back(value); });
+    fillNfpCache(records, bin, cache, [&](int value) {
+        reported.push_back(value);
+        reporters.push_back(std::this_thread::get_id());
+    });
     omp_set_num_threads(omp_get_num_procs());
     ASSERT_FALSE(reported.empty());
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_EQ(reported.back(), 90);
+    // Qt signals the receiver emits would otherwise come from threads Qt
+    // never started and never releases.
+    for (const std::thread::id reporter : reporters)
+        EXPECT_EQ(reporter, std::this_thread::get_id());
 }
 
 // Obstacles count in the bin's fill, so without a cap many obstacles and

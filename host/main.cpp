@@ -11,6 +11,8 @@
 //                           place a design and run an algorithm on it
 //   layouthost raster DESIGN --item ID [--dpi N] [--png FILE]
 //                           rasterize one item of a design as the engraver would burn it
+//   layouthost view DESIGN --png FILE [--job ITEM=JOB]... [--select ID] [--preview ID]...
+//                           picture the beds of all jobs beside the item edit view
 #include "DescribeCommand.h"
 #include "PlaceCommand.h"
 #include "PluginDirectory.h"
@@ -18,6 +20,7 @@
 #include "RunCommand.h"
 #include "SanitizerSuppressions.h"
 #include "SendCommand.h"
+#include "ViewCommand.h"
 
 #include <QApplication>
 
@@ -42,6 +45,7 @@ const char* const kUsage = "usage: layouthost [describe]\n"
                           "       layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR]"
                           " [--report FILE]\n"
                           "       layouthost raster DESIGN --item ID [--dpi N] [--png FILE]\n"
+                          "       layouthost view DESIGN --png FILE [--job ITEM=JOB]... [--select ID] [--preview ID]...\n"
                           "       layouthost COMMAND --help\n";
 
 } // namespace
@@ -70,6 +74,8 @@ int main(int argc, char** argv)
         return host::runRunCommand(commandArguments, algorithms, std::cout, std::cerr);
     if (command == "raster")
         return host::runRasterCommand(commandArguments, std::cout, std::cerr);
+    if (command == "view")
+        return host::runViewCommand(commandArguments, std::cout, std::cerr);
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
         return 0;

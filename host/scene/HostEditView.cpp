@@ -16,7 +16,7 @@
 namespace host {
 namespace {
 
-constexpr int kPanelWidthPx = 300;
+constexpr int kPanelWidthPx = 340;
 
 // The buttons that are no field of the view but call its slots.
 struct EditButtons {
@@ -87,14 +87,14 @@ QWidget* rasterPanel(ItemEditWidgets& w, EditButtons& buttons, QWidget* parent)
     w.textureFilterCombo = choiceCombo({QStringLiteral("Nearest"), QStringLiteral("Bilinear")}, panel);
     w.invertColorsCheck = new QCheckBox(QStringLiteral("Invert colours"), panel);
     buttons.preview = new QPushButton(QStringLiteral("Preview"), panel);
-    buttons.resetPreview = new QPushButton(QStringLiteral("Reset preview"), panel);
+    buttons.resetPreview = new QPushButton(QStringLiteral("Show bitmap"), panel);
     w.previewControlA = buttons.preview;
     w.previewControlB = buttons.resetPreview;
     form->addRow(QStringLiteral("Raster mode"), w.rasterizationModeCombo);
     form->addRow(QStringLiteral("Dithering"), w.ditheringModeCombo);
     form->addRow(QStringLiteral("Texture filter"), w.textureFilterCombo);
     form->addRow(QString(), w.invertColorsCheck);
-    form->addRow(QString(), pair(buttons.preview, buttons.resetPreview, panel));
+    form->addRow(pair(buttons.preview, buttons.resetPreview, panel));
     w.rasterPanel = panel;
     return panel;
 }

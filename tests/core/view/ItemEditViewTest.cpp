@@ -65,7 +65,11 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Near the left end, where a check box has its indicator.
+    static void click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+    }
     QPushButton* button(const QString& text) const
     {
         for (QPushButton* candidate : w.panel->findChildren<QPushButton*>()) {

@@ -184,6 +184,35 @@ void ItemEditView::updateItemPreview(LayoutItem* item)
     setItem(currentItem);
 }
 
+void ItemEditView::moveFromText(const QString& text, Qt::Orientation axis)
+{
+    const std::optional<float> number = finiteNumber(text);
+    if (!currentItem || !number)
+        return;
+    const double position = double(*number);
+    if (axis == Qt::Horizontal)
+        currentItem->setX(position);
+    else
+        currentItem->setY(position);
+    showPosition(currentItem->pos().x(), currentItem->pos().y());
+}
+
+void ItemEditView::resizeFromText(const QString& text, Qt::Orientation axis, bool percentOfBase)
+{
+    const std::optional<float> number = finiteNumber(text);
+    if (!currentItem || !number)
+        return;
+    const float base = axis == Qt::Horizontal ? currentItem->baseWidth : currentItem->baseHeight;
+    const float size = percentOfBase ? *number * base / 100.0f : *number;
+    if (!std::isfinite(size))
+        return;
+    if (axis == Qt::Horizontal)
+        currentItem->setWidth(size, keepRatio());
+    else
+        currentItem->setHeight(size, keepRatio());
+    showSize(*currentItem);
+}
+
 bool ItemEditView::keepRatio() const
 {
     return widgets.keepRatioCheck->checkState() == Qt::Checked;
@@ -298,62 +327,32 @@ void ItemEditView::slotFrequencyChanged(QString val)
 
 void ItemEditView::slotTopChanged(QString val)
 {
-    const std::optional<float> y = finiteNumber(val);
-    if (!currentItem || !y)
-        return;
-    currentItem->setY(double(*y));
-    showPosition(currentItem->pos().x(), currentItem->pos().y());
+    moveFromText(val, Qt::Vertical);
 }
 
 void ItemEditView::slotLeftChanged(QString val)
 {
-    const std::optional<float> x = finiteNumber(val);
-    if (!currentItem || !x)
-        return;
-    currentItem->setX(double(*x));
-    showPosition(currentItem->pos().x(), currentItem->pos().y());
+    moveFromText(val, Qt::Horizontal);
 }
 
 void ItemEditView::slotWidthChanged(QString val)
 {
-    const std::optional<float> width = finiteNumber(val);
-    if (!currentItem || !width)
-        return;
-    currentItem->setWidth(*width, keepRatio());
-    showSize(*currentItem);
+    resizeFromText(val, Qt::Horizontal, false);
 }
 
 void ItemEditView::slotHeightChanged(QString val)
 {
-    const std::optional<float> height = finiteNumber(val);
-    if (!currentItem || !height)
-        return;
-    currentItem->setHeight(*height, keepRatio());
-    showSize(*currentItem);
+    resizeFromText(val, Qt::Vertical, false);
 }
 
 void ItemEditView::slotWidthPercentChanged(QString val)
 {
-    const std::optional<float> percent = finiteNumber(val);
-    if (!currentItem || !percent)
-        return;
-    const float width = *percent * currentItem->baseWidth / 100.0f;
-    if (!std::isfinite(width))
-        return;
-    currentItem->setWidth(width, keepRatio());
-    showSize(*currentItem);
+    resizeFromText(val, Qt::Horizontal, true);
 }
 
 void ItemEditView::slotHeightPercentChanged(QString val)
 {
-    const std::optional<float> percent = finiteNumber(val);
-    if (!currentItem || !percent)
-        return;
-    const float height = *percent * currentItem->baseHeight / 100.0f;
-    if (!std::isfinite(height))
-        return;
-    currentItem->setHeight(height, keepRatio());
-    showSize(*currentItem);
+    resizeFromText(val, Qt::Vertical, true);
 }
 
 void ItemEditView::slotRotationChanged(QString val)

@@ -90,6 +90,11 @@ public slots:
     void slotRotationChanged(QString val);
 
 private:
+    // Moves the item along `axis` to the position the text gives.
+    void moveFromText(const QString& text, Qt::Orientation axis);
+    // Resizes the item along `axis` to the size the text gives, in
+    // millimetres or in percent of the unscaled size.
+    void resizeFromText(const QString& text, Qt::Orientation axis, bool percentOfBase);
     bool keepRatio() const;
     void showSettings(const LayoutItem& item);
     void showSize(const LayoutItem& item);

@@ -35,11 +35,13 @@ PreviewPicture renderPreview(const RasterSnapshot& snapshot, const PreviewReques
     return picture;
 }
 
+// The leaf had its pixmap child when the snapshot was taken (the rasterizer
+// refuses a leaf without), and a leaf keeps its pixmap child.
 void showPicture(LayoutItem* leaf, const PreviewPicture& picture, const QTransform& leafToJob)
 {
     const std::optional<QTransform> placement =
         previewPixmapTransform(leafToJob, picture.extentMm, picture.image.size());
-    if (!placement || !leaf->pixmapItem) {
+    if (!placement) {
         qDebug().noquote() << QStringLiteral("No raster preview of item %1: its transform cannot be inverted")
                                   .arg(leaf->id);
         return;

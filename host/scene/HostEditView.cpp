@@ -133,10 +133,8 @@ void onFinished(QLineEdit* edit, ItemEditView* view, void (ItemEditView::*slot)(
 // Check boxes report their state when the user clicks them.
 void onClicked(QAbstractButton* check, ItemEditView* view, void (ItemEditView::*slot)(int))
 {
-    QObject::connect(check, &QAbstractButton::clicked, view, [check, view, slot] {
-        auto* box = qobject_cast<QCheckBox*>(check);
-        (view->*slot)(box ? int(box->checkState()) : int(check->isChecked() ? Qt::Checked : Qt::Unchecked));
-    });
+    QObject::connect(check, &QAbstractButton::clicked, view,
+                     [view, slot](bool checked) { (view->*slot)(int(checked ? Qt::Checked : Qt::Unchecked)); });
 }
 
 void onActivated(QComboBox* combo, ItemEditView* view, void (ItemEditView::*slot)(int))

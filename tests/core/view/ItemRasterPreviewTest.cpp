@@ -206,17 +206,17 @@ TEST_F(Preview, ALeafDeletedWhileItsPreviewRunsIsNeverCompleted)
     const PreviewRequest request = previewRequestOf(&f.settingsHub);
     QList<LayoutItem*> completed;
     const auto count = [&completed](LayoutItem* leaf) { completed.append(leaf); };
-    LayoutItem* kept = place(square({10, 10}, 150));
+    LayoutItem* kept = place(square({10, 10}, 80));
     kept->showBusyIndicator();
     startLeafPreview(kept, request, count);
     for (int k = 0; k < 3; ++k) {
-        LayoutItem* item = place(square({10, 10}, 150));
+        LayoutItem* item = place(square({10, 10}, 80));
         item->showBusyIndicator();
         startLeafPreview(item, request, count);
         f.scene.removeItem(item);
         delete item;
     }
-    LayoutItem* shown = place(square({10, 10}, 150));
+    LayoutItem* shown = place(square({10, 10}, 80));
     view.setItem(shown);
     view.updateItemPreview(shown);
     f.scene.removeItem(shown);

@@ -5,7 +5,6 @@
 
 #include "device/DeviceUnits.h"
 #include "tasks/ProgressDialog.h"
-
 #include "view/ItemEditView.h"
 
 #include <QGraphicsProxyWidget>
@@ -41,9 +40,9 @@ LaserProfile profile(const char* name, double power, double speed)
 std::vector<Material> engraverMaterials()
 {
     return {
-        {QColor(226, 196, 150), QColor(92, 52, 24)},   // birch plywood
-        {QColor(38, 44, 58), QColor(222, 224, 228)},   // anodised aluminium
-        {QColor(20, 20, 20), QColor(190, 190, 190)},   // black acrylic
+        {QColor(226, 196, 150), QColor(92, 52, 24)}, // birch plywood
+        {QColor(38, 44, 58), QColor(222, 224, 228)}, // anodised aluminium
+        {QColor(20, 20, 20), QColor(190, 190, 190)}, // black acrylic
     };
 }
 

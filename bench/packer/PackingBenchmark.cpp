@@ -3,9 +3,13 @@
 // NLopt optimiser) on the same parts and the same bed, in one run. Strip
 // instances are read as millimetres on a bed as tall as the strip and as
 // wide as all parts side by side; bin instances on a 1000 x 1000 bed. MinDist
-// 0, no rotation. Every result is checked with Clipper for overlaps and parts
-// outside their bed; a packing with either, or that places nothing, is
-// reported as an error. A table of both packers' figures follows.
+// 0, no rotation. Our parts are built as the plug-in builds them (simplified
+// at level 3, then made to hold the drawn outline); the same run on the
+// simplified outlines left as they are shows what that costs in
+// utilisation. Every result is judged by the drawn outlines (the instance's
+// own polygons where they were put) for overlaps and parts outside their
+// bed; a packing of ours or libnest2d's with either, or that places nothing,
+// is reported as an error. A table of all figures follows.
 //
 // The data folder is taken from the environment variable NESTING_DATA, else
 // the path built in.
@@ -14,8 +18,10 @@
 #include "NfpCache.h"
 #include "PartOrder.h"
 
-#include "geometry/ClipperUnits.h"
+#include "DrawnPackingJudge.h"
+
 #include "geometry/PolygonBasics.h"
+#include "geometry/PolygonSimplification.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,59 +156,17 @@ struct Outcome {
     int overlaps = 0;
 };
 
-ClipperLib::Path toPath(const QPolygonF& polygon)
-{
-    ClipperLib::Path path;
-    path.reserve(polygon.size());
-    polygonToIntPath(polygon.begin(), polygon.end(), path);
-    return path;
-}
-
-double clipArea(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip)
-{
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    ClipperLib::Paths result;
-    clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double area = 0;
-    for (const ClipperLib::Path& path : result)
-        area += std::fabs(ClipperLib::Area(path));
-    return area / (clipperScale * clipperScale);
-}
-
-ClipperLib::Paths shrunk(const QPolygonF& polygon, double byMm)
-{
-    ClipperLib::ClipperOffset offset(2.0);
-    offset.AddPath(toPath(polygon), ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths result;
-    offset.Execute(result, -byMm * clipperScale);
-    return result;
-}
-
-// Pairs of placed outlines (in millimetres, per bin) that overlap, plus
-// outlines that leave the bed: Clipper on outlines shrunk by 0.001 mm.
+// Placed drawn outlines (in millimetres, per bin) that overlap, or leave the
+// bed, by more than the judge's reach.
 int countOverlaps(const std::map<int, std::vector<QPolygonF>>& byBin, QSizeF bed)
 {
-    const ClipperLib::Paths bedPath{toPath(QPolygonF(QRectF(QPointF(0, 0), bed)))};
-    int overlaps = 0;
+    std::vector<drawnjudge::DrawnItem> items;
     for (const auto& [bin, outlines] : byBin) {
-        std::vector<ClipperLib::Paths> inner;
-        for (const QPolygonF& outline : outlines) {
-            inner.push_back(shrunk(outline, 0.001));
-            if (clipArea(ClipperLib::ctDifference, inner.back(), bedPath) > 1e-6)
-                ++overlaps;
-        }
-        for (size_t i = 0; i < outlines.size(); ++i) {
-            for (size_t j = i + 1; j < outlines.size(); ++j) {
-                if (!outlines[i].boundingRect().intersects(outlines[j].boundingRect()))
-                    continue;
-                if (clipArea(ClipperLib::ctIntersection, inner[i], inner[j]) > 1e-6)
-                    ++overlaps;
-            }
-        }
+        for (const QPolygonF& outline : outlines)
+            items.push_back({"part " + std::to_string(items.size()), bin, {outline}});
     }
-    return overlaps;
+    const QVector<QPolygonF> area{QPolygonF(QRectF(QPointF(0, 0), bed))};
+    return int(drawnjudge::packingProblems(items, area).size());
 }
 
 double usedArea(const std::map<int, std::vector<QPolygonF>>& byBin, const Instance& instance)
@@ -236,14 +200,45 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Outcome packOurs(const Instance& instance)
+// The parts as the packer builds them: simplified at level 3 as the core's
+// outline does, then made to hold the drawn outline (safe) or left as they
+// are (the packer before it made them safe), grown by a MinDist of 0.
+QVector<NestPart> partsOf(const Instance& instance, bool safe)
 {
     QVector<NestPart> parts;
-    for (size_t k = 0; k < instance.parts.size(); ++k)
-        parts.append(NestPart(grownPartOutline(instance.parts[k], 0.0), int(k) + 1, 0.0));
+    for (size_t k = 0; k < instance.parts.size(); ++k) {
+        const QPolygonF& drawn = instance.parts[k];
+        const QPolygonF simplified = simplifyPolygon(drawn, 3);
+        parts.append(NestPart(safe ? safePartOutline(simplified, {drawn}, 0.0) : grownPartOutline(simplified, 0.0),
+                              int(k) + 1, 0.0));
+    }
     std::mt19937 engine(1);
     orderParts(parts, PartOrderLargestFirst, engine);
-    const NestPart bin(rectToPolygon(QRectF(QPointF(0, 0), instance.bed)), -1, 0.0, nullptr, true);
+    return parts;
+}
+
+NestPart bedBin(const Instance& instance)
+{
+    return NestPart(rectToPolygon(QRectF(QPointF(0, 0), instance.bed)), -1, 0.0, nullptr, true);
+}
+
+// The drawn outlines where the placement put them, bin by bin.
+std::map<int, std::vector<QPolygonF>> drawnByBin(const Instance& instance, const QVector<QVector<Placement>>& bins)
+{
+    std::map<int, std::vector<QPolygonF>> byBin;
+    for (int b = 0; b < bins.size(); ++b) {
+        for (const Placement& p : bins[b]) {
+            const QPolygonF& drawn = instance.parts[size_t(p.itemId - 1)];
+            byBin[b].push_back(rotatePolygon(drawn, -p.rotation).translated(p.position));
+        }
+    }
+    return byBin;
+}
+
+Outcome packOurs(const Instance& instance)
+{
+    const QVector<NestPart> parts = partsOf(instance, true);
+    const NestPart bin = bedBin(instance);
 
     Outcome outcome;
     NfpCache cache;
@@ -258,16 +253,21 @@ Outcome packOurs(const Instance& instance)
     const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, cache);
     outcome.placementSeconds = secondsSince(start);
     outcome.totalSeconds = outcome.nfpSeconds8 + outcome.placementSeconds;
+    summarise(outcome, drawnByBin(instance, bins), instance);
+    return outcome;
+}
 
-    std::map<int, QPolygonF> outlineOf;
-    for (const NestPart& part : parts)
-        outlineOf[part.itemId] = part.outline;
-    std::map<int, std::vector<QPolygonF>> byBin;
-    for (int b = 0; b < bins.size(); ++b) {
-        for (const Placement& p : bins[b])
-            byBin[b].push_back(rotatePolygon(outlineOf[p.itemId], -p.rotation).translated(p.position));
-    }
-    summarise(outcome, byBin, instance);
+// The same run on the simplified outlines as they are, untimed: what the
+// safe outlines cost in utilisation, and how many drawn outlines overlap
+// without them.
+Outcome packUnguarded(const Instance& instance)
+{
+    const QVector<NestPart> parts = partsOf(instance, false);
+    const NestPart bin = bedBin(instance);
+    NfpCache cache;
+    fillNfpCache(parts, bin, cache);
+    Outcome outcome;
+    summarise(outcome, drawnByBin(instance, placeInBins(parts, {}, bin, cache)), instance);
     return outcome;
 }
 
@@ -329,6 +329,7 @@ Outcome packLibnest2d(const Instance& instance)
 }
 
 std::map<std::string, Outcome> ours;
+std::map<std::string, Outcome> unguarded;
 std::map<std::string, Outcome> theirs;
 
 void report(benchmark::State& state, const Outcome& outcome, const Instance& instance)
@@ -351,6 +352,7 @@ void registerInstance(const Instance& instance)
         for (auto _ : state)
             outcome = packOurs(instance);
         ours[instance.name] = outcome;
+        unguarded[instance.name] = packUnguarded(instance);
         state.counters["nfp_s_1thread"] = outcome.nfpSeconds1;
         state.counters["nfp_s_8threads"] = outcome.nfpSeconds8;
         state.counters["placement_s"] = outcome.placementSeconds;
@@ -367,21 +369,24 @@ void registerInstance(const Instance& instance)
 
 void printTable(const std::vector<Instance>& instances)
 {
-    std::printf("\n%-12s %5s | %-28s | %10s %10s %10s %8s | %-22s %8s | %7s\n", "instance", "parts",
+    std::printf("\n%-12s %5s | %-28s | %10s %10s %10s %8s | %-20s | %-22s %8s | %7s\n", "instance", "parts",
                 "ours: placed bins util ovl", "nfp 1t (s)", "nfp 8t (s)", "place (s)", "speedup",
-                "libnest2d: placed bins util ovl", "time (s)", "opt bins");
+                "unguarded: util ovl", "libnest2d: placed bins util ovl", "time (s)", "opt bins");
     for (const Instance& instance : instances) {
         const auto o = ours.find(instance.name);
+        const auto u = unguarded.find(instance.name);
         const auto t = theirs.find(instance.name);
-        if (o == ours.end() || t == theirs.end())
+        if (o == ours.end() || u == unguarded.end() || t == theirs.end())
             continue;
         const Outcome& a = o->second;
+        const Outcome& g = u->second;
         const Outcome& b = t->second;
-        std::printf("%-12s %5zu | %6d %4d %6.1f%% %4d       | %10.3f %10.3f %10.3f %7.1fx | %6d %4d %6.1f%% %4d %10.3f | %7s\n",
+        std::printf("%-12s %5zu | %6d %4d %6.1f%% %4d       | %10.3f %10.3f %10.3f %7.1fx | %9.1f%% %4d      "
+                    " | %6d %4d %6.1f%% %4d %10.3f | %7s\n",
                     instance.name.c_str(), instance.parts.size(), a.placed, a.bins, 100 * a.utilisation,
                     a.overlaps, a.nfpSeconds1, a.nfpSeconds8, a.placementSeconds,
-                    a.nfpSeconds8 > 0 ? a.nfpSeconds1 / a.nfpSeconds8 : 0.0, b.placed, b.bins,
-                    100 * b.utilisation, b.overlaps, b.totalSeconds,
+                    a.nfpSeconds8 > 0 ? a.nfpSeconds1 / a.nfpSeconds8 : 0.0, 100 * g.utilisation, g.overlaps,
+                    b.placed, b.bins, 100 * b.utilisation, b.overlaps, b.totalSeconds,
                     instance.strip ? "-" : std::to_string(instance.optimumBins).c_str());
     }
 }

@@ -3,6 +3,7 @@
 // grows, on one thread, with the dots (250 against 500 dpi, four times the
 // dots) and with the vertices (500, 2000 and 8000 at the same dots). Every chunk is checked for
 // its size, row count and that it burns some dots and not all.
+#include "PhotoItems.h"
 #include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "raster/Rasterizer.h"
@@ -10,8 +11,6 @@
 #include <omp.h>
 
 #include <QApplication>
-#include <QGraphicsPixmapItem>
-#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <tuple>
 
@@ -47,23 +45,6 @@ QPainterPath flowerOutline(int vertices)
     return path;
 }
 
-// Smooth shading with grain and a few edges, as a scanned photograph has.
-QImage photoLikeBitmap(int size)
-{
-    std::mt19937 engine(5);
-    std::normal_distribution<double> grain(0.0, 12.0);
-    QImage image(size, size, QImage::Format_RGB32);
-    for (int y = 0; y < size; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size; ++x) {
-            const double shade = 128.0 + 90.0 * std::sin(x * 0.011) * std::cos(y * 0.007) + ((x / 97 + y / 131) % 2) * 30.0;
-            const int value = std::clamp(int(shade + grain(engine)), 0, 255);
-            line[x] = qRgb(value, std::clamp(value + 10, 0, 255), std::clamp(value - 10, 0, 255));
-        }
-    }
-    return image;
-}
-
 struct Scene {
     testsupport::TestScene fixture;
     std::map<int, LayoutItem*> itemByVertices;
@@ -85,16 +66,8 @@ LayoutItem* flowerItem(int vertices)
     LayoutItem*& item = s.itemByVertices[vertices];
     if (item)
         return item;
-    static const QImage bitmap = photoLikeBitmap(1200);
-    item = new LayoutItem(flowerOutline(vertices), &s.fixture.settingsHub);
-    item->recordUndo = false;
-    item->id = s.fixture.scene.assignItemId(-1);
-    item->loadedImage = bitmap;
-    item->pixmapItem = new QGraphicsPixmapItem(QPixmap::fromImage(bitmap), item);
-    item->pixmapItem->setTransform(QTransform::fromScale(kItemMm / bitmap.width(), kItemMm / bitmap.height()));
-    item->settings.rasterizationMode = PrintSettings::OneBitPerPixel;
-    item->settings.ditheringMode = PrintSettings::Ordered8x8;
-    item->settings.textureFilter = PrintSettings::Bilinear;
+    static const QImage bitmap = testsupport::photoLikeBitmap(1200);
+    item = testsupport::makeBitmapItem(s.fixture, flowerOutline(vertices), bitmap, QSizeF(kItemMm, kItemMm));
     item->setPos(20.0, 20.0);
     s.fixture.scene.addItem(item);
     return item;

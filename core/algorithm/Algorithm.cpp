@@ -1,4 +1,5 @@
-// Construction of the algorithm base: parameters by name and the progress bus.
+// Construction of the algorithm base: parameters by name and the progress
+// bus; the error for a parameter that was not given.
 #include "algorithm/Algorithm.h"
 
 #include "algorithm/AlgorithmSignalBus.h"
@@ -12,3 +13,10 @@ Algorithm::Algorithm(PrintViewScene* scene, QList<AlgorithmParameter> parameters
 }
 
 Algorithm::~Algorithm() = default;
+
+UnknownParameterError::UnknownParameterError(const QString& name, const QStringList& given)
+    : std::invalid_argument(QStringLiteral("no parameter \"%1\" was given (given: %2)")
+                                .arg(name, given.isEmpty() ? QStringLiteral("none") : given.join(QStringLiteral(", ")))
+                                .toStdString())
+{
+}

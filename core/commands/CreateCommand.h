@@ -1,10 +1,11 @@
 // Puts new layout items into the scene from an item description; undo takes
 // them out again and redo puts the same items back.
 //
-// With autoPack the first redo also packs the new items: it runs the packing
-// algorithm "PackSheets" in the background behind the scene's progress
-// dialog and applies its result when the run has finished. Later redos apply
-// that result again at once, without a new run; undo reverts it first.
+// With autoPack the first redo also packs the new items
+// (algorithm/AutomaticPacking.h): it runs the packing algorithm "PackSheets"
+// in the background behind the scene's progress dialog and applies its
+// result when the run has finished. Later redos apply that result again at
+// once, without a new run; undo reverts it first.
 //
 // Ownership: while the items are in the layout their jobs own them; while
 // the command is undone it owns them and frees them when it is destroyed.
@@ -37,15 +38,12 @@ public:
     // The first redo of any CreateCommand builds the core's algorithm
     // loader, which scans its folder then.
     //
-    // First redo: creates the items. With autoPack it then creates
-    // "PackSheets" through the loader (a failure is written to the debug
-    // output and the items stay unpacked); dissolves the new group, clusters
-    // its members by overlap and groups every cluster of two or more, so each
-    // entry of createdItems is one part (a description that made no group
-    // is packed as its one item); selects the parts in addition to the
-    // selection so far and starts the run. When the run has finished its
-    // result is applied and the earlier selection selected again; a run that
-    // failed (threw) is not applied at all.
+    // First redo: creates the items. With autoPack it then starts their
+    // packing (startAutomaticPacking): a packer that cannot be created is a
+    // debug line and the items stay unpacked; otherwise each entry of
+    // createdItems becomes one part of the run (a cluster of overlapping
+    // items, grouped, or a single item), and the result is applied when the
+    // run has finished; a run that failed (threw) is not applied at all.
     //
     // Later redos: put the items back in list order and apply the packing
     // result again, if there is one.
@@ -63,11 +61,6 @@ public:
 
 private:
     void createAndPack();
-    // Dissolves `top` into clusters of overlapping items and returns one
-    // part per cluster: a new group for two or more items, the item itself
-    // for one. An item that is no group is the only part.
-    QList<LayoutItem*> packingParts(LayoutItem* top);
-    void startPacking();
 
     bool itemsInLayout = false; // false: the command owns createdItems
 };

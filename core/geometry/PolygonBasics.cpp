@@ -1,6 +1,7 @@
 // Area, rotation, scaling and point selection on polygons.
 #include "geometry/PolygonBasics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,13 @@ double signedArea(const QPolygonF& polygon)
         sum += a.x() * b.y() - b.x() * a.y();
     }
     return sum / 2.0;
+}
+
+QPolygonF positivelyOriented(QPolygonF polygon)
+{
+    if (signedArea(polygon) < 0)
+        std::reverse(polygon.begin(), polygon.end());
+    return polygon;
 }
 
 QPointF rotatePoint(QPointF point, double degrees)

@@ -16,6 +16,10 @@ QPolygonF pointsAtIndices(const QPolygonF& polygon, const QList<int>& indices);
 // than three points give 0; a repeated closing point changes nothing.
 double signedArea(const QPolygonF& polygon);
 
+// The polygon with its points in reverse order when signedArea is negative,
+// else unchanged, so its signed area is never negative.
+QPolygonF positivelyOriented(QPolygonF polygon);
+
 // The point turned by minus `degrees`, as QTransform::rotate(-degrees) maps
 // it: an item's rotation turns a point of the rotated item back.
 QPointF rotatePoint(QPointF point, double degrees);

@@ -1,26 +1,17 @@
 // Boolean operations on polygon lists through Clipper.
 #include "geometry/PolygonBoolean.h"
 
-#include "geometry/ClipperUnits.h"
+#include "geometry/ClipperPaths.h"
 
 #include <QDebug>
 
 namespace {
 
-// Points closer than this (in Clipper units, about √2) are merged before
-// clipping, which keeps Clipper away from slivers made by the truncation.
-constexpr double kCleanDistanceUnits = 1.415;
-
 void addPolygons(ClipperLib::Clipper& clipper, const QList<QPolygonF>& polygons,
                  ClipperLib::PolyType role)
 {
-    for (const QPolygonF& polygon : polygons) {
-        ClipperLib::Path path;
-        path.reserve(static_cast<size_t>(polygon.size()));
-        polygonToIntPath(polygon.cbegin(), polygon.cend(), path);
-        ClipperLib::CleanPolygon(path, kCleanDistanceUnits);
-        clipper.AddPath(path, role, true);
-    }
+    for (const QPolygonF& polygon : polygons)
+        clipper.AddPath(toCleanClipperPath(polygon), role, true);
 }
 
 } // namespace

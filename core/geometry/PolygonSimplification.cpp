@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +36,65 @@ double cross(const QPointF& a, const QPointF& b)
 {
     return a.x() * b.y() - a.y() * b.x();
 }
+
+double dot(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// The chords from one anchor that pass close to every point added so far:
+// the directions within asin(tolerance / r) of each point's own direction
+// (r its distance from the anchor), intersected point by point, so each
+// test costs the same however many points lie between the anchor and the
+// chord's end. A point within the tolerance of the anchor asks nothing.
+class ChordSleeve {
+public:
+    explicit ChordSleeve(QPointF anchor) : m_anchor(anchor) {}
+
+    void add(QPointF point)
+    {
+        const QPointF d = point - m_anchor;
+        const double r = std::sqrt(dot(d, d));
+        if (r <= kCleanToleranceMm)
+            return;
+        m_farthest = std::max(m_farthest, r);
+        const double halfWidth = std::asin(kCleanToleranceMm / r);
+        if (!m_hasReference) {
+            m_hasReference = true;
+            m_reference = QPointF(d.x() / r, d.y() / r);
+            m_low = -halfWidth;
+            m_high = halfWidth;
+            return;
+        }
+        const double angle = angleFromReference(d);
+        m_low = std::max(m_low, angle - halfWidth);
+        m_high = std::min(m_high, angle + halfWidth);
+    }
+
+    // Whether the segment from the anchor to `end` passes within the
+    // tolerance of every point added. A point farther from the anchor than
+    // `end` counts as missed, so an outline that turns back keeps its turn.
+    bool holds(QPointF end) const
+    {
+        if (!m_hasReference)
+            return true;
+        const QPointF e = end - m_anchor;
+        if (std::sqrt(dot(e, e)) < m_farthest || m_low > m_high)
+            return false;
+        const double angle = angleFromReference(e);
+        return m_low <= angle && angle <= m_high;
+    }
+
+private:
+    double angleFromReference(QPointF d) const { return std::atan2(cross(m_reference, d), dot(m_reference, d)); }
+
+    QPointF m_anchor;
+    bool m_hasReference = false;
+    QPointF m_reference; // direction of the first point that asks something
+    double m_low = 0.0;                 // allowed directions, as angles from the reference
+    double m_high = 0.0;
+    double m_farthest = 0.0;
+};
 
 // Signed distance of `point` from the line through `origin` along `direction`
 // (a unit vector or zero). The y component is negated first, which fixes the
@@ -134,22 +194,27 @@ QPolygonF cleanPolygon(const QPolygonF& polygon)
     result.append(polygon[0]);
     QPointF u = unit(polygon[1] - polygon[0]);
     QPointF last = polygon[0];
+    ChordSleeve sleeve(last);
     double sum = 0.0;
     for (int i = 1; i <= n - 2; ++i) {
         const QPointF v = unit(polygon[i + 1] - polygon[i]);
         sum += std::abs(v.x() * u.x() + v.y() * u.y() - 1.0);
-        if (sum >= kTurnWorthKeeping && farFrom(polygon[i], last)) {
+        // A gentle bend turns too little to count, but a chord over it
+        // would cut into the outline: the point stays when the chord from
+        // the last kept point to the next one would miss a point between.
+        sleeve.add(polygon[i]);
+        const bool worthKeeping = sum >= kTurnWorthKeeping || !sleeve.holds(polygon[i + 1]);
+        if (worthKeeping && farFrom(polygon[i], last)) {
             result.append(polygon[i]);
             last = polygon[i];
+            sleeve = ChordSleeve(last);
             sum = 0.0;
         }
         u = v;
     }
     if (!samePoint(polygon[n - 1], polygon[0]))
         result.append(polygon[n - 1]);
-    if (signedArea(result) < 0.0)
-        std::reverse(result.begin(), result.end());
-    return result;
+    return positivelyOriented(result);
 }
 
 QList<int> convexHull(const QPolygonF& polygon)

@@ -6,9 +6,18 @@
 #include <QList>
 #include <QPolygonF>
 
+// How far, in millimetres, a chord of cleanPolygon may pass from a point it
+// replaces: far below a laser's kerf.
+constexpr double kCleanToleranceMm = 0.01;
+
 // Drops points on a nearly straight run (turns adding up to less than 0.001 in
-// 1 − cos) and points within 0.2 mm in both x and y of the last kept point,
-// keeps the first point, keeps the last unless it repeats the first, and
+// 1 − cos) unless the chord from the last kept point to the next point would
+// pass farther than kCleanToleranceMm from a point in between (a point
+// farther from the last kept point than the chord's end counts as farther),
+// and always drops points within 0.2 mm in both x and y of the last kept
+// point. So every dropped point lies within kCleanToleranceMm of the chord
+// that replaces it, or the chord's cut is bounded by the 0.2 mm closeness.
+// Keeps the first point, keeps the last unless it repeats the first, and
 // returns the ring with a non-negative signed area. Fewer than three points
 // are returned unchanged; otherwise the result has at least one point.
 QPolygonF cleanPolygon(const QPolygonF& polygon);

@@ -1,6 +1,9 @@
 // Corner walks and the fallback rectangle of image fitting.
 #include "items/ImageFitting.h"
 
+#include "geometry/PolygonBasics.h"
+
+#include <QPolygonF>
 #include <QRectF>
 #include <QtMath>
 
@@ -133,14 +136,34 @@ ImagePlacement fitToBounds(const std::vector<Polyline>& outlines, QSizeF imageSi
     return placement;
 }
 
+// The polyline as a closed ring of positive signed area from the same first
+// point: itself when its area is not negative.
+Polyline positivelyOriented(const Polyline& pts)
+{
+    if (pts.size() < 3 || !(signedArea(QPolygonF(QVector<QPointF>(pts.begin(), pts.end()))) < 0.0))
+        return pts;
+    const std::size_t ringSize = pts.front() == pts.back() ? pts.size() - 1 : pts.size();
+    Polyline reversed{pts.front()};
+    for (std::size_t k = ringSize - 1; k >= 1; --k)
+        reversed.push_back(pts[k]);
+    reversed.push_back(pts.front());
+    return reversed;
+}
+
 } // namespace
+
+QTransform ImagePlacement::transform() const
+{
+    return QTransform::fromScale(scale.x(), scale.y()) * QTransform().rotate(double(rotationDegrees))
+        * QTransform::fromTranslate(position.x(), position.y());
+}
 
 ImagePlacement fitImageToOutline(const std::vector<std::vector<QPointF>>& outlines, QSizeF imageSizePx)
 {
     if (imageSizePx.isEmpty())
         return {};
     if (!outlines.empty()) {
-        if (const auto placement = fitToCorners(outlines.front(), imageSizePx))
+        if (const auto placement = fitToCorners(positivelyOriented(outlines.front()), imageSizePx))
             return *placement;
     }
     return fitToBounds(outlines, imageSizePx);

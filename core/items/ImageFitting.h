@@ -4,20 +4,30 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <vector>
 
-// The placement of a bitmap child in item coordinates (millimetres), applied
-// as QGraphicsItem does: scale first, then rotate, then move to `position`.
+// The placement of a bitmap child in item coordinates (millimetres): scale
+// first, then rotate, then move to `position`.
 struct ImagePlacement {
     QPointF position;
     float rotationDegrees = 0.0f;
     QPointF scale{1.0, 1.0};
+
+    // The placement as one transform for QGraphicsItem::setTransform. (An
+    // item's own rotation property would turn the pixmap before its
+    // transform scales it, which misplaces a turned, unevenly scaled image.)
+    QTransform transform() const;
 };
 
 // Fits an image of `imageSizePx` onto `outlines`.
 //
-// With A the first point of the first polyline, C1 the end of its first
+// The first polyline is read in its positive orientation (signedArea of
+// PolygonBasics.h): one of negative area is walked the other way round from
+// the same first point, as a closed ring, so the order in which the points
+// are given never mirrors the image or puts it beside the outline. With A
+// the first point of the first polyline, C1 the end of its first
 // straight edge (collinear points passed) and C2 the end of its last straight
 // edge walked back from the last-but-one point (the last point closes the
 // polyline): the image is placed at A, its width scaled to |C1 - A| along

@@ -236,7 +236,5 @@ QPointF LayoutItem::effectiveScale() const
 
 void LayoutItem::applyShapeTransform()
 {
-    const QTransform transform =
-        QTransform::fromScale(shape.scale.x(), shape.scale.y()) * QTransform().rotate(double(shape.rotation), Qt::ZAxis);
-    setTransform(transform, false);
+    setTransform(shapeTransform(shape), false);
 }

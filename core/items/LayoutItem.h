@@ -68,9 +68,11 @@ public:
     // Sets the transform from shape.scale and shape.rotation.
     void applyShapeTransform();
 
-    QGraphicsRectItem* jobArea = nullptr;         // bed of the item's job; null while in no job
-    CommandProcessor* commandProcessor = nullptr; // receives the recorded moves and resizes
-    ItemEditView* editView = nullptr;
+    // Not owned: the bed of the item's job (its job owns it); null while in
+    // no job.
+    QGraphicsRectItem* jobArea = nullptr;
+    CommandProcessor* commandProcessor = nullptr; // not owned; receives the recorded moves and resizes
+    ItemEditView* editView = nullptr;             // not owned
     PrintSettings settings;
     float baseWidth = 0.0f;  // unscaled width of the path, millimetres
     float baseHeight = 0.0f; // unscaled height of the path, millimetres
@@ -80,11 +82,13 @@ public:
     bool overwriteMatched = false; // the item's own settings win over property mappings
     AsyncWatcher previewWatcher;
     QImage loadedImage;
-    QGraphicsPixmapItem* pixmapItem = nullptr;
+    QGraphicsPixmapItem* pixmapItem = nullptr; // a child item, so owned through the item tree; null for a group
     QTransform pixmapTransform;
     bool previewBusy = false;
+    // Owned by the item: its child while shown, deleted by the destructor
+    // while hidden (then in no scene and no item).
     QGraphicsPathItem* busyIndicator = nullptr;
-    SettingsHub* settingsHub;
+    SettingsHub* settingsHub; // not owned
     bool recordUndo = true;      // position and size changes record commands
     bool positionLocked = false; // interactive position changes are refused
     std::function<void(QGraphicsItem::GraphicsItemChange, const QVariant&)> changeCallback;

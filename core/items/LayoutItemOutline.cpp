@@ -6,8 +6,7 @@
 #include "items/LayoutItem.h"
 
 #include <QPainterPath>
-
-#include <algorithm>
+#include <QTransform>
 
 namespace {
 
@@ -24,24 +23,33 @@ QPolygonF leafOutline(const LayoutItem* item)
         const QPainterPath::Element element = path.elementAt(i);
         polygon.append(item->mapToParent(element.x, element.y) - origin);
     }
-    polygon = rotatePolygon(polygon, item->shape.rotation);
-    if (signedArea(polygon) < 0)
-        std::reverse(polygon.begin(), polygon.end());
-    return polygon;
+    return positivelyOriented(rotatePolygon(polygon, item->shape.rotation));
+}
+
+// The group's layout-item members. A group also holds other children, such
+// as the busy indicator, which carry no outline.
+QList<const LayoutItem*> membersOf(const LayoutItem* group)
+{
+    QList<const LayoutItem*> members;
+    for (const QGraphicsItem* child : group->childItems()) {
+        if (child != nullptr && child->type() == LayoutItem::Type)
+            members.append(static_cast<const LayoutItem*>(child));
+    }
+    return members;
+}
+
+// A member's polygon in its own frame turned forward by its rotation and
+// moved to its position: the group's frame before the group's scale.
+QPolygonF inGroupFrame(const QPolygonF& memberFrame, const LayoutItem* member)
+{
+    return rotatePolygon(memberFrame, -member->shape.rotation).translated(member->pos());
 }
 
 QPolygonF groupOutline(const LayoutItem* group)
 {
     QPolygonF united;
-    for (const QGraphicsItem* child : group->childItems()) {
-        // Only layout items carry an outline; a group also holds non-layout
-        // children such as the busy indicator.
-        if (child == nullptr || child->type() != LayoutItem::Type)
-            continue;
-        const auto* member = static_cast<const LayoutItem*>(child);
-        const QPolygonF outline = rotatePolygon(layoutItemOutline(member, true), -member->shape.rotation);
-        united = united.united(outline.translated(member->pos()));
-    }
+    for (const LayoutItem* member : membersOf(group))
+        united = united.united(inGroupFrame(layoutItemOutline(member, true), member));
     return scalePolygon(united, group->shape.scale.x(), group->shape.scale.y());
 }
 
@@ -52,4 +60,25 @@ QPolygonF layoutItemOutline(const LayoutItem* item, bool approximate)
     const int level = approximate ? kApproximateLevel : kCleanOnlyLevel;
     const QPolygonF outline = item->isGroup ? groupOutline(item) : leafOutline(item);
     return simplifyPolygon(outline, level);
+}
+
+QVector<QPolygonF> layoutItemDrawnOutlines(const LayoutItem* item)
+{
+    QVector<QPolygonF> rings;
+    if (item->isGroup) {
+        for (const LayoutItem* member : membersOf(item)) {
+            for (const QPolygonF& ring : layoutItemDrawnOutlines(member))
+                rings.append(scalePolygon(inGroupFrame(ring, member), item->shape.scale.x(), item->shape.scale.y()));
+        }
+        return rings;
+    }
+    const QPointF origin = item->pos();
+    for (const QPolygonF& subpath : item->path().toSubpathPolygons(QTransform())) {
+        QPolygonF ring;
+        ring.reserve(subpath.size());
+        for (const QPointF& point : subpath)
+            ring.append(item->mapToParent(point) - origin);
+        rings.append(rotatePolygon(ring, item->shape.rotation));
+    }
+    return rings;
 }

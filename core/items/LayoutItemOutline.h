@@ -1,8 +1,9 @@
 // The outline of a layout item as one polygon, for the packer and the shape
-// plug-ins.
+// plug-ins, and its outlines as drawn.
 #pragma once
 
 #include <QPolygonF>
+#include <QVector>
 
 class LayoutItem;
 
@@ -20,3 +21,15 @@ class LayoutItem;
 //
 // Reads the item tree: call it while the tree does not change.
 QPolygonF layoutItemOutline(const LayoutItem* item, bool approximate);
+
+// The item's outlines as drawn, in the frame of layoutItemOutline and
+// neither cleaned nor simplified: one polygon per subpath of a leaf's path,
+// in order and in the direction drawn (curves flattened); a group gives its
+// layout-item members' polygons, each turned forward by its member's
+// rotation, moved to its position and scaled by the group's scale, member by
+// member in child order. Empty for a leaf without a path and a group without
+// members. What an outline of the packer must hold, or stay inside, so the
+// cut follows what is drawn.
+//
+// Reads the item tree: call it while the tree does not change.
+QVector<QPolygonF> layoutItemDrawnOutlines(const LayoutItem* item);

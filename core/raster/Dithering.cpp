@@ -2,6 +2,7 @@
 #include "raster/Dithering.h"
 
 #include "raster/DitherRandom.h"
+#include "records/PrintSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,16 +81,16 @@ private:
 void ditherRows(RasterRows& rows, int ditheringMode, int levels)
 {
     switch (ditheringMode) {
-    case 0:
+    case PrintSettings::Threshold:
         thresholdRows(rows, levels);
         return;
-    case 1:
+    case PrintSettings::Ordered8x8:
         orderedDitherRows(rows, levels);
         return;
-    case 2:
+    case PrintSettings::ErrorDiffusion:
         errorDiffuseRows(rows, levels);
         return;
-    case 3:
+    case PrintSettings::Random:
         randomDitherRows(rows, levels);
         return;
     default:

@@ -17,8 +17,8 @@
 // [row mod 8][column mod 8].
 extern const std::array<std::array<std::uint8_t, 8>, 8> kBayerMatrix8;
 
-// Dispatches by `ditheringMode` (PrintSettings::DitheringMode): 0 threshold,
-// 1 ordered, 2 error diffusion, 3 random; any other mode leaves the values.
+// Dispatches by `ditheringMode` (PrintSettings::DitheringMode): Threshold,
+// Ordered8x8, ErrorDiffusion or Random; any other mode leaves the values.
 void ditherRows(RasterRows& rows, int ditheringMode, int levels);
 
 // v' = round(v / 255 x L), half away from zero: with L = 1, 0..127 give 0 and

@@ -1,6 +1,8 @@
 // Nearest and bilinear sampling of bitmaps with gamma.
 #include "raster/TextureSampler.h"
 
+#include "records/PrintSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -87,11 +89,11 @@ TextureSampler::Color16 TextureSampler::pixelAt(int x, int y) const
 
 TextureSampler::Color16 TextureSampler::colorAt(double u, double v) const
 {
-    if (pixels.isNull() || (filter != 0 && filter != 1))
+    if (pixels.isNull() || (filter != PrintSettings::Nearest && filter != PrintSettings::Bilinear))
         return Color16{0, 0, 0};
     const int lastX = pixels.width() - 1;
     const int lastY = pixels.height() - 1;
-    if (filter == 0)
+    if (filter == PrintSettings::Nearest)
         return pixelAt(clampedIndex(lastX * u + 0.5, lastX + 1), clampedIndex(lastY * v + 0.5, lastY + 1));
     const int x0 = clampedIndex(lastX * u, lastX + 1);
     const int y0 = clampedIndex(lastY * v, lastY + 1);

@@ -12,7 +12,8 @@ QColor lerpColor(QColor from, QColor to, float t);
 // One bitmap prepared for many samples with one filter and gamma.
 class TextureSampler {
 public:
-    // `filter`: 0 nearest, 1 bilinear, any other value samples black.
+    // `filter`: a PrintSettings::TextureFilter (Nearest, Bilinear); any
+    // other value samples black.
     TextureSampler(const QImage& image, int filter, float gamma);
 
     // The brightness at (u, v), fractions of the width and height: 0 to 255.

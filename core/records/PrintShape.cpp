@@ -29,6 +29,11 @@ PrintShape shapeFromPolygon(const QPolygonF& points, QColor color)
     return shape;
 }
 
+QTransform shapeTransform(const PrintShape& shape)
+{
+    return QTransform::fromScale(shape.scale.x(), shape.scale.y()) * QTransform().rotate(double(shape.rotation));
+}
+
 void normalizeOutlines(PrintShape& shape)
 {
     double minX = std::numeric_limits<double>::max();
@@ -48,5 +53,5 @@ void normalizeOutlines(PrintShape& shape)
         for (QPointF& point : outline)
             point -= corner;
     }
-    shape.position += corner;
+    shape.position += shapeTransform(shape).map(corner);
 }

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
+#include <QTransform>
 
 #include <vector>
 
@@ -30,7 +31,14 @@ struct PrintShape {
 // by more than 1e-12 in x or y. An empty polygon gives one empty outline.
 PrintShape shapeFromPolygon(const QPolygonF& points, QColor color);
 
+// The linear part of the shape's placement in its parent: scale by `scale`
+// first, then rotate by `rotation` degrees (QTransform::rotate). A point p
+// of the shape's outlines lies at position + shapeTransform(shape).map(p) in
+// the parent; a layout item's transform is this one.
+QTransform shapeTransform(const PrintShape& shape);
+
 // Moves the shape's own outlines (not its children's) so that their minimum
-// corner is at the origin, and moves `position` by the same amount so the item
-// stays where it was. A shape without outline points is left unchanged.
+// corner is at the origin, and moves `position` by that corner as the shape's
+// rotation and scale map it, so every outline point stays where it was in
+// the parent. A shape without outline points is left unchanged.
 void normalizeOutlines(PrintShape& shape);

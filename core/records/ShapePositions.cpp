@@ -1,6 +1,8 @@
-// Normalising the child positions of an item description.
+// Normalising the child positions of an item description, and lifting a
+// child's placement through its parent's.
 #include "records/ShapePositions.h"
 
+#include "geometry/PolygonBasics.h"
 #include "records/PrintShape.h"
 
 #include <algorithm>
@@ -27,4 +29,14 @@ void normalizePositions(PrintShape& shape)
     for (PrintShape& child : shape.children)
         child.position -= lowest;
     shape.position = lowest;
+}
+
+void liftPlacement(const PrintShape& outer, PrintShape& inner)
+{
+    const double scaleX = outer.scale.x();
+    const double scaleY = outer.scale.y();
+    const QPointF scaled(inner.position.x() * scaleX, inner.position.y() * scaleY);
+    inner.position = outer.position + rotatePoint(scaled, -double(outer.rotation));
+    inner.rotation = float(double(inner.rotation) + double(outer.rotation));
+    inner.scale = QPointF(inner.scale.x() * scaleX, inner.scale.y() * scaleY);
 }

@@ -6,6 +6,7 @@
 #include "items/ImageReference.h"
 #include "items/InformationMessage.h"
 #include "items/LayoutItem.h"
+#include "items/RecordUndoPause.h"
 #include "records/PrintShape.h"
 #include "records/ShapePositions.h"
 #include "scene/PrintJob.h"
@@ -16,6 +17,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
+
+#include <memory>
 
 namespace {
 
@@ -58,10 +61,10 @@ bool isItemIdLive(const PrintViewScene& scene, int id)
     const auto record = scene.itemJobs.find(id);
     if (record == scene.itemJobs.end())
         return false;
-    const auto job = scene.jobs.find(record->second);
-    if (job == scene.jobs.end())
+    const PrintJob* job = scene.findJob(record->second);
+    if (!job)
         return false;
-    for (const LayoutItem* registered : qAsConst(job->second->items)) {
+    for (const LayoutItem* registered : qAsConst(job->items)) {
         for (const LayoutItem* part : registered->subtreeItems()) {
             if (part->id == id)
                 return true;
@@ -96,10 +99,7 @@ void addImageChild(LayoutItem* item, const QImage& image, const std::vector<std:
 {
     auto* child = new QGraphicsPixmapItem(QPixmap::fromImage(image), item);
     const ImagePlacement placement = fitImageToOutline(outlines, child->boundingRect().size());
-    child->resetTransform();
-    child->setTransform(QTransform::fromScale(placement.scale.x(), placement.scale.y()));
-    child->setRotation(double(placement.rotationDegrees));
-    child->setPos(placement.position);
+    child->setTransform(placement.transform());
     item->pixmapItem = child;
 }
 
@@ -129,60 +129,74 @@ QList<LayoutItem*> PrintViewScene::createItems(PrintShape shape, bool normalize)
             members.append(createItems(child, false));
     }
     for (LayoutItem* member : qAsConst(members)) {
-        member->recordUndo = false;
+        const RecordUndoPause pause(member);
         addItem(member);
     }
 
     LayoutItem* top = members.front();
     if (members.size() > 1) {
         top = groupItems(members, nullptr, freeRequestedId(*this, shape.id));
-        top->recordUndo = false;
+        const RecordUndoPause pause(top);
         if (shape.hasSettings)
             top->settings = shape.settings;
         top->overwriteMatched = shape.hasSettings;
+        // The group's origin is its members' bounding corner in the
+        // description's frame; placing that corner where the description
+        // puts it keeps every member where the description draws it.
+        const QPointF membersCorner = top->pos();
         top->shape = shape;
-        placeItem(top, shape);
-        top->recordUndo = true;
-    } else {
-        placeItem(top, shape);
+        top->shape.position = shape.position + shapeTransform(shape).map(membersCorner);
+        placeItem(top, top->shape);
+    } else if (!shape.children.empty()) {
+        // The one child stands for the description and keeps its own
+        // placement inside the description's.
+        const RecordUndoPause pause(top);
+        liftPlacement(shape, top->shape);
+        placeItem(top, top->shape);
     }
-    for (LayoutItem* member : qAsConst(members))
-        member->recordUndo = true;
     return {top};
 }
 
 LayoutItem* PrintViewScene::createLayoutItem(PrintShape shape)
 {
-    auto* item = new LayoutItem(outlinePath(shape.outlines), settingsHub);
-    item->pixmapItem = nullptr;
-    item->recordUndo = false;
+    return newLayoutItem(outlinePath(shape.outlines), freeRequestedId(*this, shape.id), [&](LayoutItem* item) {
+        const ReferencedImage referenced = loadReferencedImage(shape.imageUri);
+        if (!referenced.failure.isEmpty())
+            showInformationMessage(parentWidget, kImportTitle, referenced.failure);
+        if (!referenced.image.isNull())
+            addImageChild(item, referenced.image, shape.outlines);
+        if (!item->pixmapItem)
+            item->pixmapItem = new QGraphicsPixmapItem(QPixmap(), item);
+        settlePixmapChild(item);
+        item->loadedImage = referenced.image;
 
-    const ReferencedImage referenced = loadReferencedImage(shape.imageUri);
-    if (!referenced.failure.isEmpty())
-        showInformationMessage(parentWidget, kImportTitle, referenced.failure);
-    if (!referenced.image.isNull())
-        addImageChild(item, referenced.image, shape.outlines);
-    if (!item->pixmapItem)
-        item->pixmapItem = new QGraphicsPixmapItem(QPixmap(), item);
-    settlePixmapChild(item);
-    item->loadedImage = referenced.image;
+        QPen pen(shape.color);
+        pen.setCosmetic(true);
+        pen.setWidth(truncatedPenWidth(shape.penWidth));
+        item->setPen(pen);
+        item->settings = shape.hasSettings ? shape.settings : PrintSettings();
+        item->overwriteMatched = shape.hasSettings;
+        const QRectF bounds = item->boundingRect();
+        item->baseWidth = float(bounds.width() - pen.width());
+        item->baseHeight = float(bounds.height() - pen.width());
+        item->isGroup = false;
+        item->shape = std::move(shape);
+        placeItem(item, item->shape);
+    });
+}
 
-    QPen pen(shape.color);
-    pen.setCosmetic(true);
-    pen.setWidth(truncatedPenWidth(shape.penWidth));
-    item->setPen(pen);
-    item->settings = shape.hasSettings ? shape.settings : PrintSettings();
-    item->overwriteMatched = shape.hasSettings;
-    item->commandProcessor = commandProcessor;
-    item->editView = editView;
-    item->id = assignItemId(freeRequestedId(*this, shape.id));
-    setUserEditing(item, true);
-    const QRectF bounds = item->boundingRect();
-    item->baseWidth = float(bounds.width() - pen.width());
-    item->baseHeight = float(bounds.height() - pen.width());
-    item->isGroup = false;
-    item->shape = std::move(shape);
-    placeItem(item, item->shape);
-    item->recordUndo = true;
-    return item;
+LayoutItem* PrintViewScene::newLayoutItem(const QPainterPath& path, int requestedId,
+                                          const std::function<void(LayoutItem*)>& setUp)
+{
+    auto item = std::make_unique<LayoutItem>(path, settingsHub);
+    {
+        const RecordUndoPause pause(item.get());
+        item->commandProcessor = commandProcessor;
+        item->editView = editView;
+        item->id = assignItemId(requestedId);
+        setUserEditing(item.get(), true);
+        if (setUp)
+            setUp(item.get());
+    }
+    return item.release();
 }

@@ -4,6 +4,8 @@
 #include "geometry/PolygonBasics.h"
 #include "items/ItemBounds.h"
 #include "items/LayoutItem.h"
+#include "items/RecordUndoPause.h"
+#include "records/ShapePositions.h"
 #include "scene/ItemClustering.h"
 #include "scene/PrintJob.h"
 #include "scene/UserEditing.h"
@@ -52,28 +54,22 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
     const QPointF topLeft = bounds.topLeft();
 
     if (!group) {
-        group = new LayoutItem(QPainterPath(), settingsHub);
-        group->recordUndo = false;
         QPainterPath outline;
         outline.addRect(QRectF(QPointF(0.0, 0.0), bounds.size()));
-        group->setPath(outline);
-        group->setPos(topLeft);
-        group->shape.position = topLeft;
-        group->shape.scale = QPointF(1.0, 1.0);
-        group->applyShapeTransform();
-        group->setTransformOriginPoint(0.0, 0.0);
-        setUserEditing(group, true);
-        group->settings = PrintSettings();
-        group->commandProcessor = commandProcessor;
-        group->editView = editView;
-        group->isGroup = true;
-        group->id = assignItemId(id);
-        group->pixmapItem = nullptr;
-        group->setPen(groupPen());
-    } else {
-        group->recordUndo = false;
-        group->setParentItem(nullptr);
+        group = newLayoutItem(outline, id, [&](LayoutItem* made) {
+            made->setPos(topLeft);
+            made->shape.position = topLeft;
+            made->shape.scale = QPointF(1.0, 1.0);
+            made->applyShapeTransform();
+            made->setTransformOriginPoint(0.0, 0.0);
+            made->settings = PrintSettings();
+            made->isGroup = true;
+            made->pixmapItem = nullptr;
+            made->setPen(groupPen());
+        });
     }
+    const RecordUndoPause groupPause(group);
+    group->setParentItem(nullptr);
     if (job)
         moveItemToJob(group, jobId);
 
@@ -82,7 +78,7 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
     const double inverseX = 1.0 / group->shape.scale.x();
     const double inverseY = 1.0 / group->shape.scale.y();
     for (LayoutItem* member : items) {
-        member->recordUndo = false;
+        const RecordUndoPause pause(member);
         setUserEditing(member, false);
         const QPointF before = member->pos();
         member->setParentItem(group);
@@ -94,12 +90,10 @@ LayoutItem* PrintViewScene::groupItems(QList<LayoutItem*> items, LayoutItem* gro
         member->shape.position = inGroup;
         member->shape.rotation = float(double(member->shape.rotation) - groupRotation);
         member->applyShapeTransform();
-        member->recordUndo = true;
     }
     const QRectF groupRect = group->boundingRect();
     group->baseWidth = float(groupRect.width() - group->pen().width());
     group->baseHeight = float(groupRect.height() - group->pen().width());
-    group->recordUndo = true;
     return group;
 }
 
@@ -107,28 +101,23 @@ QList<LayoutItem*> PrintViewScene::ungroup(LayoutItem* group)
 {
     if (!group || !group->isGroup)
         return {};
-    const QPointF groupPos = group->pos();
-    const double groupRotation = group->shape.rotation;
-    const double scaleX = group->shape.scale.x();
-    const double scaleY = group->shape.scale.y();
+    PrintShape groupPlacement;
+    groupPlacement.position = group->pos();
+    groupPlacement.rotation = group->shape.rotation;
+    groupPlacement.scale = group->shape.scale;
     QGraphicsItem* formerParent = group->parentItem();
     QList<LayoutItem*> members;
     for (QGraphicsItem* child : group->childItems()) {
         auto* member = qgraphicsitem_cast<LayoutItem*>(child);
         if (!member)
             continue;
-        member->recordUndo = false;
+        const RecordUndoPause pause(member);
         setUserEditing(member, true);
-        member->shape.scale = QPointF(member->shape.scale.x() * scaleX, member->shape.scale.y() * scaleY);
-        member->applyShapeTransform();
-        const QPointF inGroup = member->pos();
-        const QPointF onBed = groupPos + rotatePoint(QPointF(inGroup.x() * scaleX, inGroup.y() * scaleY), -groupRotation);
-        member->setPos(onBed);
-        member->shape.position = onBed;
-        member->shape.rotation = float(double(member->shape.rotation) + groupRotation);
+        member->shape.position = member->pos();
+        liftPlacement(groupPlacement, member->shape);
+        member->setPos(member->shape.position);
         member->applyShapeTransform();
         member->setParentItem(formerParent);
-        member->recordUndo = true;
         members.append(member);
     }
     removeItem(group);

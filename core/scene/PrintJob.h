@@ -69,12 +69,14 @@ public:
     bool handleBedEvent(QGraphicsItem* watched, QEvent* event);
 
     const int id;
-    PrintViewScene* const scene;
-    CommandProcessor* const commandProcessor;
-    SettingsHub* const settingsHub;
-    ItemEditView* editView; // may be null: a scene without an edit view
-    GraphicsItemEventFilter* eventFilter = nullptr;
-    QGraphicsRectItem* bedRect = nullptr;
+    PrintViewScene* const scene;              // the owner of this job
+    CommandProcessor* const commandProcessor; // not owned
+    SettingsHub* const settingsHub;           // not owned
+    ItemEditView* editView;                   // not owned; null in a scene without an edit view
+    GraphicsItemEventFilter* eventFilter = nullptr; // owned
+    QGraphicsRectItem* bedRect = nullptr;           // owned; the parent of the job's top-level items
+    // Not owned here: the registered items, which belong to the bed (top
+    // level) or to their groups.
     QMap<int, LayoutItem*> items;
     Lumbra::Drivers::DeviceDescription device;
     int gridColumn = 0;

@@ -62,6 +62,17 @@ PrintJob* PrintViewScene::findJob(int id) const
     return found == jobs.end() ? nullptr : found->second.get();
 }
 
+PrintJob* PrintViewScene::jobOfBed(const QGraphicsRectItem* bed) const
+{
+    if (!bed)
+        return nullptr;
+    for (const auto& entry : jobs) {
+        if (entry.second->bedRect == bed)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
 PrintJob* PrintViewScene::recordedJob(int itemId) const
 {
     const auto record = itemJobs.find(itemId);
@@ -103,15 +114,11 @@ void PrintViewScene::removeItem(LayoutItem* item)
 
 void PrintViewScene::forgetDestroyedItem(LayoutItem* item)
 {
-    for (const auto& entry : jobs) {
-        if (entry.second->bedRect == item->jobArea) {
-            entry.second->forgetItem(item);
-            return;
-        }
-    }
+    if (PrintJob* job = jobOfBed(item->jobArea))
+        job->forgetItem(item);
 }
 
-int PrintViewScene::jobIdOfItem(LayoutItem* item) const
+int PrintViewScene::jobIdOfItem(const LayoutItem* item) const
 {
     const auto record = itemJobs.find(item->id);
     return record == itemJobs.end() ? 0 : record->second;

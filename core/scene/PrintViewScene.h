@@ -8,9 +8,16 @@
 // call QGraphicsScene::addItem / QGraphicsScene::removeItem explicitly for
 // other graphics items.
 //
-// The lookups (currentJob, jobIdAt, jobIdOfItem, itemById, bedSize,
-// selectedLayoutItems) change no registry, so algorithms may call them from
-// a pool thread while the GUI thread waits in the modal progress dialog.
+// The lookups (findJob, jobOfBed, currentJob, jobIdAt, jobIdOfItem,
+// itemById, bedSize, selectedLayoutItems) change no registry, so algorithms
+// may call them from a pool thread while the GUI thread waits in the modal
+// progress dialog. Code outside the scene reads the registries through them.
+//
+// Ownership: the scene owns its jobs (and through them their bed rectangles
+// and the items on them) and, as any QGraphicsScene, every graphics item
+// added to it, the overlays included (a widget embedded in an overlay goes
+// with it). The other pointer members are set by the host and never deleted
+// by the scene; they must outlive it.
 #pragma once
 
 #include "device/DeviceDescription.h"
@@ -22,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -34,7 +42,9 @@ class PrintJob;
 struct PrintShape;
 class ProgressDialog;
 class QGraphicsObject;
+class QGraphicsRectItem;
 class QLineEdit;
+class QPainterPath;
 class SettingsHub;
 
 class PrintViewScene : public QGraphicsScene {
@@ -65,8 +75,10 @@ public:
     // its jobArea (PrintJob::forgetItem); nothing when no job has that bed.
     // Called from the item's destructor through its scene link.
     void forgetDestroyedItem(LayoutItem* item);
-    // The job recorded for the item's id; 0 when there is none.
-    int jobIdOfItem(LayoutItem* item) const;
+    // The job recorded for the item's id; 0 when there is none (also when
+    // that job is gone). The job whose bed the item lies on is
+    // jobOfBed(item->jobArea).
+    int jobIdOfItem(const LayoutItem* item) const;
     // The item with that id in its recorded job (job 0 when none is
     // recorded); null when that job does not hold it or no longer exists.
     LayoutItem* itemById(int id) const;
@@ -82,6 +94,11 @@ public:
     void removeJob(int id);
     // The job of currentJobId; null when there is none.
     PrintJob* currentJob() const;
+    // The job with that id; null when there is none.
+    PrintJob* findJob(int id) const;
+    // The job whose bed rectangle is `bed` (an item's jobArea); null for a
+    // null bed or one that no job has.
+    PrintJob* jobOfBed(const QGraphicsRectItem* bed) const;
     // The ids of all jobs, in no particular order.
     QList<int> jobIds() const;
     // The job id stored for a cell, or noJobId (-1). The reference stays valid
@@ -136,9 +153,11 @@ public:
     // Makes the items of a description and puts them into the layout: a
     // description without children becomes one leaf (createLayoutItem), one
     // with children becomes a group of the items of its children (made
-    // recursively; a single child's item stands for the description without
-    // a group). The top item takes the description's position, rotation and
-    // scale. With `normalize` the description's child positions are made
+    // recursively). The top item takes the description's position, rotation
+    // and scale; a single child's item stands for the description without a
+    // group and keeps its own placement inside the description's
+    // (liftPlacement), so it lies where the description draws it. With
+    // `normalize` the description's child positions are made
     // relative to their common minimum first (normalizePositions). Every item
     // goes into the job recorded for its id, or the current job. Returns a
     // list holding the top item. Images that do not load are reported in a
@@ -155,6 +174,17 @@ public:
     // free id (the copied description keeps the requested one).
     LayoutItem* createLayoutItem(PrintShape shape);
 
+    // A new layout item with `path`, wired the way every item of the layout
+    // is: the scene's settings hub, command processor and edit view, an id
+    // by the item id rule from `requestedId` (-1 for the next one), and the
+    // flags that let the user move, select and focus it. `setUp`, when
+    // given, then finishes the item while its undo recording is paused
+    // (RecordUndoPause), so nothing it does (placing it, for one) records a
+    // command; recording is on again when this returns. The item is in no
+    // job and no scene: the caller owns it until it adds it.
+    LayoutItem* newLayoutItem(const QPainterPath& path, int requestedId,
+                              const std::function<void(LayoutItem*)>& setUp = {});
+
     // Makes job `id` current: limits the scene rectangle to its bed, animates
     // every view to the bed with a 20 mm margin, shows an arrow beside each
     // bed edge whose neighbouring cell is free and places the job's name
@@ -163,7 +193,7 @@ public:
 
     int noJobId = -1;
     std::pair<double, double> viewScale{1.0, 1.0}; // zoom of the bed view (horizontal, vertical)
-    std::unordered_map<int, std::unique_ptr<PrintJob>> jobs;
+    std::unordered_map<int, std::unique_ptr<PrintJob>> jobs; // owned
     int currentJobId = -1;
     std::map<int, int> itemJobs; // item id -> job id; only grows
     struct CellHash {
@@ -171,23 +201,22 @@ public:
     };
     // Node-based, so the references jobIdAt hands out survive insertions.
     std::unordered_map<Cell, int, CellHash> cellJobs;
-    QWidget* parentWidget = nullptr;
+    QWidget* parentWidget = nullptr; // not owned; parent of the message boxes
     int nextItemId = 0; // the last item id handed out
     std::atomic<int> nextJobId{0};
-    CommandProcessor* commandProcessor = nullptr;
-    ItemEditView* editView = nullptr;
-    SettingsHub* settingsHub = nullptr;
-    QWidget* arrowWidget = nullptr; // its size centres the arrows
-    std::array<QGraphicsObject*, 4> arrows{};
-    QWidget* jobHeaderWidget = nullptr; // its size places the job overlays
-    QGraphicsObject* jobHeaderOverlay = nullptr;
-    QLineEdit* jobNameEdit = nullptr;
-    QGraphicsObject* jobNameOverlay = nullptr;
-    ProgressDialog* progressDialog = nullptr;
+    CommandProcessor* commandProcessor = nullptr; // not owned; handed to every item and job
+    ItemEditView* editView = nullptr;             // not owned; handed to every item and job
+    SettingsHub* settingsHub = nullptr;           // not owned; handed to every item and job
+    QWidget* arrowWidget = nullptr;              // not owned; its size centres the arrows
+    std::array<QGraphicsObject*, 4> arrows{};    // items of this scene
+    QWidget* jobHeaderWidget = nullptr;          // not owned; its size places the job overlays
+    QGraphicsObject* jobHeaderOverlay = nullptr; // an item of this scene
+    QLineEdit* jobNameEdit = nullptr;            // not owned
+    QGraphicsObject* jobNameOverlay = nullptr;   // an item of this scene
+    ProgressDialog* progressDialog = nullptr;    // not owned
     Lumbra::Drivers::DeviceDescription device;
 
 private:
-    PrintJob* findJob(int id) const;
     // The job recorded for an item id, job 0 when none is recorded, null
     // when the recorded job is gone.
     PrintJob* recordedJob(int itemId) const;

@@ -7,9 +7,14 @@ namespace host {
 
 CommandLine::CommandLine(std::string usage)
     : usage(std::move(usage))
+    , help({QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},
+           QStringLiteral("Displays help on commandline options."))
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addHelpOption();
+    // Qt's own help option would also list --help-all, whose text with Qt's
+    // options only Qt's process-ending showHelp can print; the host's help
+    // is its own.
+    parser.addOption(help);
 }
 
 std::optional<int> CommandLine::parse(const QStringList& arguments, int maxPositional, std::ostream& out,
@@ -18,7 +23,7 @@ std::optional<int> CommandLine::parse(const QStringList& arguments, int maxPosit
     // The parser takes the first entry for the program's name.
     if (!parser.parse(QStringList{QStringLiteral("layouthost")} + arguments))
         return refuse(printableExcerpt(parser.errorText().toStdString()), errors);
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(help)) {
         out << helpText();
         return 0;
     }

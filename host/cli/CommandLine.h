@@ -1,8 +1,12 @@
 // The part of argument parsing that every host command shares: a
-// QCommandLineParser with --help, the command's usage line in place of Qt's,
-// and the exit codes for help and usage errors.
+// QCommandLineParser with -h, -? and --help (and no --help-all, which is an
+// unknown option like any other), the command's usage line in place of Qt's,
+// and the exit codes for help and usage errors. Parsing reads the arguments
+// only: no command line connects to anything or loads anything before its
+// command runs.
 #pragma once
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -40,6 +44,7 @@ public:
 
 private:
     std::string usage;
+    QCommandLineOption help;
 };
 
 } // namespace host

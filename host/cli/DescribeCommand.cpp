@@ -1,60 +1,57 @@
-// Listing of the algorithm and driver plug-ins, each library under guard;
-// the algorithms are loaded by the core's loader.
+// Listing of the algorithm and driver plug-ins and of the libraries that
+// could not be used.
 #include "DescribeCommand.h"
 
-#include "AlgorithmLibraries.h"
 #include "CommandLine.h"
+#include "DriverLoader.h"
 #include "PluginDescriptions.h"
-#include "PluginDirectory.h"
-#include "PluginLibrary.h"
 #include "PrintableText.h"
+
+#include <algorithm>
 
 namespace host {
 namespace {
 
-const char* const kUsage = "layouthost [describe]";
-
-// Describes every algorithm that the libraries of `folder` register with a
-// loader of their own; returns how many libraries could not be loaded.
-int describeAlgorithms(const std::string& folder, std::ostream& out, std::ostream& errors)
+// Describes every algorithm of `loader`; returns how many files of its
+// folder gave none.
+int describeAlgorithms(const AlgorithmLoader& loader, std::ostream& out, std::ostream& errors)
 {
-    if (libraryFilesIn(folder).empty())
-        out << "no algorithm plug-ins in " << printableText(folder) << '\n';
-    AlgorithmLoader loader{QStringList()};
-    const int failures = loadAlgorithms(loader, folder, errors);
+    std::vector<AlgorithmLoader::UnusedLibrary> unused = loader.unusedLibraries;
+    std::sort(unused.begin(), unused.end(),
+              [](const auto& a, const auto& b) { return a.path < b.path; });
+    for (const AlgorithmLoader::UnusedLibrary& library : unused) {
+        if (!library.logged)
+            errors << printableText(library.path) << ": " << printableText(library.reason) << '\n';
+    }
+    if (loader.plugins.empty())
+        out << "no algorithm plug-ins\n";
     for (const auto& entry : loader.plugins)
         printAlgorithm(out, entry.second.descriptor);
-    return failures;
+    return int(unused.size());
 }
 
 // Describes every driver library of `folder`; returns how many could not be.
 int describeDrivers(const std::string& folder, std::ostream& out, std::ostream& errors)
 {
-    const auto files = libraryFilesIn(folder);
-    if (files.empty())
+    const LoadedDrivers loaded = loadDrivers(folder, errors);
+    if (loaded.drivers.empty())
         out << "no drivers in " << printableText(folder) << '\n';
-    int failures = 0;
-    for (const std::string& path : files) {
-        const std::optional<Lumbra::Drivers::DriverInfo> info = loadDriverInfo(path, errors);
-        if (!info) {
-            ++failures;
-            continue;
-        }
-        printDriver(out, *info);
-    }
-    return failures;
+    for (const Lumbra::Drivers::DriverInfo& info : loaded.drivers)
+        printDriver(out, info);
+    return loaded.failures;
 }
 
 } // namespace
 
-int runDescribeCommand(const QStringList& arguments, const std::string& algorithmFolder,
-                       const std::string& driverFolder, std::ostream& out, std::ostream& errors)
+int runDescribeCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out,
+                       std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kDescribeSynopsis);
     if (const std::optional<int> exitCode = commandLine.parse(arguments, 0, out, errors))
         return *exitCode;
+    const AlgorithmLoader::LogStreams log(out, errors);
     const int failures =
-        describeAlgorithms(algorithmFolder, out, errors) + describeDrivers(driverFolder, out, errors);
+        describeAlgorithms(plugins.algorithms(), out, errors) + describeDrivers(plugins.driverFolder, out, errors);
     return failures == 0 ? 0 : 1;
 }
 

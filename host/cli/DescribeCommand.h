@@ -3,26 +3,30 @@
 //
 //   layouthost [describe]
 //
-// Prints each algorithm of the algorithms folder with its parameters and
-// defaults (in id order, loaded by the core's AlgorithmLoader, whose own
-// lines go to standard output and standard error), and each driver of the
-// drivers folder with its device and default settings.
+// Prints each algorithm of the algorithm loader with its parameters and
+// defaults (in id order, after the loader's own lines, which go to `out` and
+// `errors`), and each driver of the drivers folder with its device and
+// default settings.
 #pragma once
+
+#include "HostPlugins.h"
 
 #include <QStringList>
 
 #include <ostream>
-#include <string>
 
 namespace host {
 
+constexpr const char kDescribeSynopsis[] = "layouthost [describe]";
+
 // Runs the command with its `arguments` (those after "describe"; none are
-// taken). A library that cannot be described (it does not load, lacks an
-// export, an export throws, a driver record lacks a callback) is reported to
-// `errors` as one line naming the file, and the others are still listed.
-// Returns 0 when every library was described (and for --help), 1 when one or
-// more could not be, 2 for a usage error.
-int runDescribeCommand(const QStringList& arguments, const std::string& algorithmFolder,
-                       const std::string& driverFolder, std::ostream& out, std::ostream& errors);
+// taken). A file named like a library that gave no algorithm or driver (it
+// does not load, lacks an export, an export throws, a driver record lacks a
+// callback, it is no regular file) is reported to `errors` as one line
+// naming the file (once: the loader's own line where it wrote one), and the
+// others are still listed. Returns 0 when every library was described (and
+// for --help), 1 when one or more could not be, 2 for a usage error.
+int runDescribeCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out,
+                       std::ostream& errors);
 
 } // namespace host

@@ -1,10 +1,12 @@
 // Reader of design files with exact checks that name the faulty place.
 #include "DesignFile.h"
 
+#include "DesignChecks.h"
 #include "PrintableText.h"
 
 #include "platform/RegularFile.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -255,7 +257,9 @@ std::vector<PrintShape> readDesignFile(const QString& path)
     QByteArray json;
     if (!platform::readRegularFile(path, json))
         fail("file", "not a readable regular file");
-    return readDesign(json);
+    std::vector<PrintShape> shapes = readDesign(json);
+    checkDesign(shapes, QFileInfo(path).absolutePath());
+    return shapes;
 }
 
 } // namespace host

@@ -48,9 +48,11 @@ public:
 // range, an id outside the rule above. Nothing is returned half read.
 std::vector<PrintShape> readDesign(const QByteArray& json);
 
-// readDesign on the content of the regular file at `path`; throws
-// DesignFileError (place "file") when it names no regular file (a device or
-// pipe is not opened) or cannot be read.
+// readDesign on the content of the regular file at `path`, then checkDesign
+// (DesignChecks.h: ids, coordinates, images, relative "file:" references
+// taken from the design's folder); throws DesignFileError (place "file")
+// when it names no regular file (a device or pipe is not opened) or cannot
+// be read, and as those two do.
 std::vector<PrintShape> readDesignFile(const QString& path);
 
 } // namespace host

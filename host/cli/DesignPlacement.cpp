@@ -3,11 +3,10 @@
 
 #include "DesignFile.h"
 #include "LayoutReport.h"
-#include "PluginLibrary.h"
 #include "PrintableText.h"
 
 #include "algorithm/Algorithm.h"
-#include "algorithm/AlgorithmSignalBus.h"
+#include "algorithm/AlgorithmRun.h"
 #include "commands/CreateCommand.h"
 #include "items/InformationMessage.h"
 #include "items/LayoutItem.h"
@@ -73,30 +72,14 @@ QList<LayoutItem*> DesignPlacement::topLevelItems() const
 
 std::string DesignPlacement::run(const std::shared_ptr<Algorithm>& algorithm, const QString& title)
 {
-    ProgressDialog* dialog = hostScene.scene.progressDialog;
-    const QMetaObject::Connection progress = QObject::connect(
-        algorithm->bus.get(), &AlgorithmSignalBus::progressChanged, dialog->progressBar, &QProgressBar::setValue);
-    // The run's failure is caught inside the task, so the dialog hands the
-    // completion a plain false and no exception crosses the event loop.
-    auto failure = std::make_shared<std::string>();
-    dialog->run(
-        title,
-        [algorithm, failure] {
-            try {
-                algorithm->run();
-                return true;
-            } catch (...) {
-                *failure = currentExceptionText();
-                return false;
-            }
-        },
-        [this, algorithm](bool ran) {
-            if (ran)
-                hostScene.commandProcessor.execute(algorithm, true);
-        });
+    const auto failure = std::make_shared<QString>();
+    const bool started = runAlgorithmBehindProgressDialog(
+        algorithm, title, [this, algorithm] { hostScene.commandProcessor.execute(algorithm, true); },
+        [failure](const QString& text) { *failure = text; });
+    if (!started)
+        return "the scene has no progress dialog to run in";
     waitForRun();
-    QObject::disconnect(progress);
-    return *failure;
+    return printableExcerpt(failure->toStdString());
 }
 
 void DesignPlacement::waitForRun()

@@ -4,8 +4,6 @@
 #include "LayoutReport.h"
 #include "PrintableText.h"
 
-#include <iostream>
-
 namespace host {
 
 LayoutOutputs::LayoutOutputs(QCommandLineParser& parser)
@@ -38,18 +36,6 @@ bool LayoutOutputs::write(PrintViewScene& scene, std::ostream& out, std::ostream
         errors << printableExcerpt(error.what(), 200) << '\n';
         return false;
     }
-}
-
-StandardOutputDiversion::StandardOutputDiversion(bool divert)
-{
-    if (divert)
-        saved = std::cout.rdbuf(std::cerr.rdbuf());
-}
-
-StandardOutputDiversion::~StandardOutputDiversion()
-{
-    if (saved != nullptr)
-        std::cout.rdbuf(saved);
 }
 
 } // namespace host

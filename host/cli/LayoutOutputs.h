@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <ostream>
-#include <streambuf>
 
 class PrintViewScene;
 
@@ -32,19 +31,6 @@ private:
     QCommandLineParser& parser;
     QCommandLineOption report;
     QCommandLineOption png;
-};
-
-// While it lives, what is written to std::cout (the algorithm loader's lines
-// among it) goes to std::cerr instead, when `divert` is set.
-class StandardOutputDiversion {
-public:
-    explicit StandardOutputDiversion(bool divert);
-    ~StandardOutputDiversion();
-    StandardOutputDiversion(const StandardOutputDiversion&) = delete;
-    StandardOutputDiversion& operator=(const StandardOutputDiversion&) = delete;
-
-private:
-    std::streambuf* saved = nullptr;
 };
 
 } // namespace host

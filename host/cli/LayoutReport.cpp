@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -107,10 +106,7 @@ void writeLayoutReport(const PrintViewScene& scene, std::ostream& out)
 
 void writeLayoutReport(const PrintViewScene& scene, const QString& path)
 {
-    const QByteArray json = layoutReport(scene).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        throw OutputError("cannot write the report " + path.toStdString() + ": " + file.errorString().toStdString());
+    writeOutputFile(path, layoutReport(scene).toJson(QJsonDocument::Indented), "the report");
 }
 
 QImage jobImage(PrintViewScene& scene, const PrintJob& job)
@@ -139,10 +135,7 @@ void writeJobImages(PrintViewScene& scene, const QString& folder)
             item->setSelected(true);
     });
     for (const PrintJob* job : jobsById(scene)) {
-        const QString path = QDir(folder).filePath(QStringLiteral("job-%1.png").arg(job->id));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !jobImage(scene, *job).save(&file, "PNG") || !file.commit())
-            throw OutputError("cannot write the image " + path.toStdString());
+        writePngFile(QDir(folder).filePath(QStringLiteral("job-%1.png").arg(job->id)), jobImage(scene, *job));
     }
 }
 

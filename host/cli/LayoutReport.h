@@ -14,13 +14,14 @@
 // empty.
 #pragma once
 
+#include "OutputFile.h"
+
 #include <QImage>
 #include <QJsonDocument>
 #include <QList>
 #include <QString>
 
 #include <ostream>
-#include <stdexcept>
 
 class LayoutItem;
 class PrintJob;
@@ -31,20 +32,15 @@ namespace host {
 // Pixels per millimetre of the job images.
 constexpr double kImagePixelsPerMm = 4.0;
 
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The layout items directly on the bed of `job`, in ascending id; none
 // when the job has no bed.
 QList<LayoutItem*> topLevelItems(const PrintJob& job);
 
 QJsonDocument layoutReport(const PrintViewScene& scene);
 
-// Writes layoutReport as indented JSON to the file `path`. Throws
-// OutputError naming the file when it cannot be written; a file is replaced
-// only when the whole report was written.
+// Writes layoutReport as indented JSON to `path` (writeOutputFile: only a
+// regular file is replaced, and only once the whole report is written).
+// Throws OutputError naming the file when it cannot be written.
 void writeLayoutReport(const PrintViewScene& scene, const QString& path);
 
 // The same to `out`; throws OutputError when the stream fails.
@@ -54,9 +50,10 @@ void writeLayoutReport(const PrintViewScene& scene, std::ostream& out);
 // millimetre (at least one pixel each way), on white.
 QImage jobImage(PrintViewScene& scene, const PrintJob& job);
 
-// Writes job-<id>.png into `folder` (made when missing) for every job,
-// drawn without the selection's frames (the selection is kept).
-// Throws OutputError naming the file or folder that cannot be written.
+// Writes job-<id>.png into `folder` (made when missing) for every job
+// (writeOutputFile), drawn without the selection's frames (the selection is
+// kept). Throws OutputError naming the file or folder that cannot be
+// written.
 void writeJobImages(PrintViewScene& scene, const QString& folder);
 
 } // namespace host

@@ -3,8 +3,7 @@
 
 #include "commands/CommandGroup.h"
 #include "commands/MoveItemToJobCommand.h"
-#include "geometry/PolygonBasics.h"
-#include "geometry/PolygonBoolean.h"
+#include "geometry/ClipperUnits.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 #include "scene/PrintViewScene.h"
@@ -12,7 +11,6 @@
 #include <QGraphicsRectItem>
 #include <QPolygonF>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -30,15 +28,32 @@ void collectMovedItems(const QList<std::shared_ptr<EditCommand>>& commands, std:
     }
 }
 
-// The leaf outlines of `part` in the coordinates of its job's bed.
-QList<QPolygonF> bedOutlines(const LayoutItem& part)
+// The outlines of each leaf of `part` in the coordinates of its job's bed.
+QList<QList<QPolygonF>> leafOutlines(const LayoutItem& part)
 {
-    QList<QPolygonF> outlines;
+    QList<QList<QPolygonF>> leaves;
     if (part.jobArea == nullptr)
-        return outlines;
+        return leaves;
     for (const LayoutItem* leaf : part.leafItems())
-        outlines += leaf->path().toSubpathPolygons(leaf->itemTransform(part.jobArea));
-    return outlines;
+        leaves.append(leaf->path().toSubpathPolygons(leaf->itemTransform(part.jobArea)));
+    return leaves;
+}
+
+// The region one leaf's subpaths enclose, read as the layout reads them: a
+// point is inside when it lies in an odd number of subpaths, whichever way
+// each runs. Clipper gives the outer rings positive and the holes negative.
+ClipperLib::Paths leafRegion(const QList<QPolygonF>& subpaths)
+{
+    ClipperLib::Clipper clipper;
+    for (const QPolygonF& subpath : subpaths) {
+        ClipperLib::Path path;
+        path.reserve(std::size_t(subpath.size()));
+        polygonToIntPath(subpath.begin(), subpath.end(), path);
+        clipper.AddPath(path, ClipperLib::ptSubject, true);
+    }
+    ClipperLib::Paths region;
+    clipper.Execute(ClipperLib::ctUnion, region, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    return region;
 }
 
 std::string percent(double value)
@@ -49,7 +64,7 @@ std::string percent(double value)
 }
 
 // Clipper cannot hold every coordinate a design may give.
-std::string fillText(const QList<QPolygonF>& outlines)
+std::string fillText(const QList<QList<QPolygonF>>& outlines)
 {
     try {
         return percent(fillPercent(outlines));
@@ -60,18 +75,28 @@ std::string fillText(const QList<QPolygonF>& outlines)
 
 } // namespace
 
-double fillPercent(const QList<QPolygonF>& polygons)
+double fillPercent(const QList<QList<QPolygonF>>& leaves)
 {
     QRectF bounds;
-    for (const QPolygonF& polygon : polygons)
-        bounds |= polygon.boundingRect();
-    const double boundsArea = bounds.width() * bounds.height();
-    if (!(boundsArea > 0.0))
+    for (const QList<QPolygonF>& leaf : leaves) {
+        for (const QPolygonF& subpath : leaf)
+            bounds |= subpath.boundingRect();
+    }
+    const double boundsAreaMm2 = bounds.width() * bounds.height();
+    if (!(boundsAreaMm2 > 0.0))
         return 0.0;
-    double area = 0.0;
-    for (const QPolygonF& ring : clipPolygonLists(polygons, {}, ClipperLib::ctUnion))
-        area += signedArea(ring);
-    return 100.0 * std::fabs(area) / boundsArea;
+    // Each leaf's region runs positive, so their union by the positive rule
+    // is what any of them fills, and a hole stays a hole unless another leaf
+    // covers it.
+    ClipperLib::Clipper clipper;
+    for (const QList<QPolygonF>& leaf : leaves)
+        clipper.AddPaths(leafRegion(leaf), ClipperLib::ptSubject, true);
+    ClipperLib::Paths filled;
+    clipper.Execute(ClipperLib::ctUnion, filled, ClipperLib::pftPositive, ClipperLib::pftPositive);
+    double filledClipperUnits2 = 0.0;
+    for (const ClipperLib::Path& ring : filled)
+        filledClipperUnits2 += ClipperLib::Area(ring);
+    return 100.0 * filledClipperUnits2 / (clipperScale * clipperScale) / boundsAreaMm2;
 }
 
 void printPackingSummary(std::ostream& out, const PrintViewScene& scene, const QList<LayoutItem*>& parts,
@@ -88,9 +113,9 @@ void printPackingSummary(std::ostream& out, const PrintViewScene& scene, const Q
             unplaced.append(part->id);
     }
     for (const auto& [jobId, binParts] : bins) {
-        QList<QPolygonF> outlines;
+        QList<QList<QPolygonF>> outlines;
         for (const LayoutItem* part : binParts)
-            outlines += bedOutlines(*part);
+            outlines += leafOutlines(*part);
         out << "bin: job " << jobId << ", " << binParts.size() << (binParts.size() == 1 ? " part, " : " parts, ")
             << fillText(outlines) << " of the used area filled\n";
     }

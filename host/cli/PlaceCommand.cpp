@@ -1,30 +1,29 @@
 // Placing a design, packed on request, and writing the outputs.
 #include "PlaceCommand.h"
 
-#include "AlgorithmLibraries.h"
 #include "CommandLine.h"
 #include "DesignPlacement.h"
 #include "LayoutOutputs.h"
 #include "PackingSummary.h"
+#include "PrintableText.h"
 
 #include "algorithm/Algorithm.h"
+#include "algorithm/AutomaticPacking.h"
 #include "commands/CreateCommand.h"
 
 namespace host {
 namespace {
 
-const char* const kUsage = "layouthost place DESIGN [--pack] [--png DIR] [--report FILE]";
-const char* const kPackingId = "PackSheets";
-
 // The packing algorithm's descriptor, or none after the loader's text on
 // `errors`.
-std::optional<AlgorithmDescriptor> packingDescriptor(const std::string& algorithmFolder, std::ostream& errors)
+std::optional<AlgorithmDescriptor> packingDescriptor(const AlgorithmLoader& loader, std::ostream& errors)
 {
-    AlgorithmLoader loader{QStringList()};
-    loadAlgorithms(loader, algorithmFolder, errors);
-    const AlgorithmPlugin* plugin = findAlgorithm(loader, QString::fromLatin1(kPackingId), errors);
-    if (plugin == nullptr)
+    const QString id = QString::fromLatin1(kPackingAlgorithmId);
+    const AlgorithmPlugin* plugin = loader.find(id);
+    if (plugin == nullptr) {
+        errors << printableExcerpt(AlgorithmLoader::notLoadedText(id).toStdString()) << '\n';
         return std::nullopt;
+    }
     return plugin->descriptor;
 }
 
@@ -47,13 +46,13 @@ bool reportPacking(const DesignPlacement& placement, std::ostream& out, std::ost
 
 } // namespace
 
-int runPlaceCommand(const QStringList& arguments, const std::string& algorithmFolder, std::ostream& out,
-                    std::ostream& errors)
+int runPlaceCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kPlaceSynopsis);
     QCommandLineParser& parser = commandLine.parser;
-    const QCommandLineOption pack(QStringLiteral("pack"),
-                                  QStringLiteral("Pack each shape's items with PackSheets and its default parameters."));
+    const QCommandLineOption pack(
+        QStringLiteral("pack"),
+        QStringLiteral("Pack each shape's items with %1 and its default parameters.").arg(kPackingAlgorithmId));
     parser.addOption(pack);
     const LayoutOutputs outputs(parser);
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));
@@ -63,28 +62,25 @@ int runPlaceCommand(const QStringList& arguments, const std::string& algorithmFo
         return commandLine.refuse("a design file is needed", errors);
 
     std::ostream& info = outputs.reportToStandardOutput() ? errors : out;
-    std::optional<DesignPlacement> placement;
-    {
-        const StandardOutputDiversion diversion(outputs.reportToStandardOutput());
-        const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().front(), errors);
-        if (!shapes)
-            return 1;
-        std::optional<AlgorithmDescriptor> packing;
-        if (parser.isSet(pack)) {
-            packing = packingDescriptor(algorithmFolder, errors);
-            if (!packing)
-                return 1;
-        }
-        placement.emplace(errors);
-        const std::string failure = placement->place(*shapes, packing);
-        if (!failure.empty()) {
-            errors << failure << '\n';
-            return 1;
-        }
-        if (packing && !reportPacking(*placement, info, errors))
+    const AlgorithmLoader::LogStreams log(info, errors);
+    const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().front(), errors);
+    if (!shapes)
+        return 1;
+    std::optional<AlgorithmDescriptor> packing;
+    if (parser.isSet(pack)) {
+        packing = packingDescriptor(plugins.algorithms(), errors);
+        if (!packing)
             return 1;
     }
-    return outputs.write(placement->hostScene.scene, out, errors) ? 0 : 1;
+    DesignPlacement placement(errors);
+    const std::string failure = placement.place(*shapes, packing);
+    if (!failure.empty()) {
+        errors << failure << '\n';
+        return 1;
+    }
+    if (packing && !reportPacking(placement, info, errors))
+        return 1;
+    return outputs.write(placement.hostScene.scene, out, errors) ? 0 : 1;
 }
 
 } // namespace host

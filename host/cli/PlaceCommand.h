@@ -9,20 +9,22 @@
 // file format: DesignFile.h; report format: LayoutReport.h.
 #pragma once
 
+#include "HostPlugins.h"
+
 #include <QStringList>
 
 #include <ostream>
-#include <string>
 
 namespace host {
 
-// Runs the command with its `arguments` (those after "place"); the
-// algorithms come from the libraries of `algorithmFolder`. Returns 0 when the
+constexpr const char kPlaceSynopsis[] = "layouthost place DESIGN [--pack] [--png DIR] [--report FILE]";
+
+// Runs the command with its `arguments` (those after "place"); the packing
+// algorithm comes from `plugins.algorithms`. Returns 0 when the
 // design was placed and every output written (and for --help), 1 when the
 // design was refused (nothing is placed then), the packing algorithm is
 // missing, a packing run failed or an output could not be written, 2 for a
 // usage error.
-int runPlaceCommand(const QStringList& arguments, const std::string& algorithmFolder, std::ostream& out,
-                    std::ostream& errors);
+int runPlaceCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors);
 
 } // namespace host

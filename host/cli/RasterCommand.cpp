@@ -3,31 +3,31 @@
 
 #include "CommandLine.h"
 #include "DesignPlacement.h"
+#include "OutputFile.h"
 #include "PrintableText.h"
 
 #include "items/LayoutItem.h"
 #include "raster/ChunkPreview.h"
 #include "raster/Rasterizer.h"
+#include "tasks/TaskFailure.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 
-#include <cmath>
-
 namespace host {
 namespace {
-
-const char* const kUsage = "layouthost raster DESIGN --item ID [--dpi N] [--png FILE]";
 
 std::string shown(const QString& text)
 {
     return printableText(text.toStdString());
 }
 
+constexpr int kMaxRasterDpi = 1 << 24;
+
 struct RasterRequest {
     QString design;
     int itemId = -1;
-    float dpi = float(kDefaultRasterDpi);
+    int dpi = kDefaultRasterDpi;
     QString png;
 };
 
@@ -49,12 +49,17 @@ std::optional<RasterRequest> readRequest(const QCommandLineParser& parser, const
         return std::nullopt;
     }
     if (parser.isSet(dpi)) {
-        const double value = parser.value(dpi).toDouble(&ok);
-        if (!ok || !(value > 0.0) || !std::isfinite(float(value))) {
-            *problem = "--dpi needs a positive number of dots per inch, not \"" + printableExcerpt(parser.value(dpi).toStdString()) + "\"";
+        // A chunk's resolution is a whole number of dots per inch; sampling
+        // at any other would not be what the chunk says. The rasterizer
+        // samples at a float, which holds every whole number up to 2^24.
+        const int value = parser.value(dpi).toInt(&ok);
+        if (!ok || value <= 0 || value > kMaxRasterDpi) {
+            *problem = "--dpi needs a whole number of dots per inch from 1 to " + std::to_string(kMaxRasterDpi)
+                + ", not \""
+                + printableExcerpt(parser.value(dpi).toStdString()) + "\"";
             return std::nullopt;
         }
-        request.dpi = float(value);
+        request.dpi = value;
     }
     request.png = parser.value(png);
     return request;
@@ -86,8 +91,10 @@ bool writePreview(const Lumbra::Job::RasterChunk& chunk, const QString& path, st
         errors << "the chunk has no dots, so no image was written to " << shown(path) << '\n';
         return false;
     }
-    if (!image.save(path, "PNG")) {
-        errors << "could not write the image " << shown(path) << '\n';
+    try {
+        writePngFile(path, image);
+    } catch (const OutputError& error) {
+        errors << printableExcerpt(error.what(), 200) << '\n';
         return false;
     }
     out << "image: " << shown(path) << '\n';
@@ -96,9 +103,9 @@ bool writePreview(const Lumbra::Job::RasterChunk& chunk, const QString& path, st
 
 } // namespace
 
-int runRasterCommand(const QStringList& arguments, std::ostream& out, std::ostream& errors)
+int runRasterCommand(const QStringList& arguments, const HostPlugins&, std::ostream& out, std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kRasterSynopsis);
     QCommandLineParser& parser = commandLine.parser;
     const QCommandLineOption item(QStringLiteral("item"), QStringLiteral("Id of the item to rasterize."),
                                   QStringLiteral("ID"));
@@ -116,6 +123,8 @@ int runRasterCommand(const QStringList& arguments, std::ostream& out, std::ostre
     if (!request)
         return commandLine.refuse(problem, errors);
 
+    // Placing builds the core's algorithm loader.
+    const AlgorithmLoader::LogStreams log(out, errors);
     const std::optional<std::vector<PrintShape>> shapes = loadDesign(request->design, errors);
     if (!shapes)
         return 1;
@@ -132,7 +141,12 @@ int runRasterCommand(const QStringList& arguments, std::ostream& out, std::ostre
     QElapsedTimer timer;
     timer.start();
     QString error;
-    const std::unique_ptr<Lumbra::Job::RasterChunk> chunk = rasterizeItem(leaf, request->dpi, 1.0f, &error);
+    std::unique_ptr<Lumbra::Job::RasterChunk> chunk;
+    try {
+        chunk = rasterizeItem(leaf, float(request->dpi), 1.0f, &error);
+    } catch (...) {
+        error = "the rasterizing failed: " + describeCurrentException();
+    }
     const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
     if (!error.isEmpty()) {
         errors << "item " << request->itemId << ": " << shown(error) << '\n';

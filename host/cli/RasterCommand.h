@@ -11,6 +11,8 @@
 // white, as the raster preview draws it.
 #pragma once
 
+#include "HostPlugins.h"
+
 #include "device/DeviceUnits.h"
 
 #include <QStringList>
@@ -19,13 +21,17 @@
 
 namespace host {
 
+constexpr const char kRasterSynopsis[] = "layouthost raster DESIGN --item ID [--dpi N] [--png FILE]";
+
 // The engraver's resolution, the default of --dpi.
 constexpr int kDefaultRasterDpi = Lumbra::Job::kEngraverDotsPerInch;
 
-// Runs the command with its `arguments` (those after "raster"). Returns 0
+// Runs the command with its `arguments` (those after "raster"); it uses no
+// plug-in of `plugins` (placing builds the core's algorithm loader, whose
+// lines go to `out` and `errors`). Returns 0
 // when the item was rasterized (and the PNG written), and for --help; 1 when
 // the design is refused, no leaf item has that id, the rasterizer refuses the
 // chunk or the PNG cannot be written; 2 for a usage error.
-int runRasterCommand(const QStringList& arguments, std::ostream& out, std::ostream& errors);
+int runRasterCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors);
 
 } // namespace host

@@ -1,7 +1,6 @@
 // Placing a design, selecting items and running one algorithm on them.
 #include "RunCommand.h"
 
-#include "AlgorithmLibraries.h"
 #include "CommandLine.h"
 #include "DesignPlacement.h"
 #include "LayoutOutputs.h"
@@ -10,15 +9,13 @@
 #include "PrintableText.h"
 
 #include "algorithm/Algorithm.h"
+#include "algorithm/AutomaticPacking.h"
 #include "items/LayoutItem.h"
 
 #include <QCoreApplication>
 
 namespace host {
 namespace {
-
-const char* const kUsage =
-    "layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]... [--png DIR] [--report FILE]";
 
 // The top-level items named by `ids` ("ID,..."), or all of them without ids;
 // none after one line on `errors` for an id that is no top-level item.
@@ -45,12 +42,32 @@ std::optional<QList<LayoutItem*>> itemsToSelect(const DesignPlacement& placement
     return chosen;
 }
 
+// The parameter of the packing algorithm that names the item to pack into
+// (-1: the bed).
+const char* const kBinIdParameter = "BinId";
+
+// False, after one line on `errors`, when the packing algorithm's bin is an
+// id that no item of the placed design has; a packer given one would pack
+// nothing and say nothing.
+bool binIsAnItem(const DesignPlacement& placement, const QList<AlgorithmParameter>& parameters, std::ostream& errors)
+{
+    const auto bin = std::find_if(parameters.begin(), parameters.end(), [](const AlgorithmParameter& parameter) {
+        return parameter.name == kBinIdParameter;
+    });
+    if (bin == parameters.end())
+        return true;
+    const int id = bin->value.toInt();
+    if (id == -1 || placement.hostScene.scene.itemById(id) != nullptr)
+        return true;
+    errors << "--param " << kBinIdParameter << '=' << id << ": " << id << " is not the id of an item of the design\n";
+    return false;
+}
+
 } // namespace
 
-int runRunCommand(const QStringList& arguments, const std::string& algorithmFolder, std::ostream& out,
-                  std::ostream& errors)
+int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kRunSynopsis);
     QCommandLineParser& parser = commandLine.parser;
     const QCommandLineOption select(QStringLiteral("select"),
                                     QStringLiteral("Select the top-level items with these ids (default: all)."),
@@ -60,7 +77,8 @@ int runRunCommand(const QStringList& arguments, const std::string& algorithmFold
                                    QStringLiteral("NAME=VALUE"));
     parser.addOptions({select, param});
     const LayoutOutputs outputs(parser);
-    parser.addPositionalArgument(QStringLiteral("ALGORITHM"), QStringLiteral("Id of the algorithm, e.g. PackSheets."));
+    parser.addPositionalArgument(QStringLiteral("ALGORITHM"),
+                                 QStringLiteral("Id of the algorithm, e.g. %1.").arg(kPackingAlgorithmId));
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("Design file (JSON)."));
     if (const std::optional<int> exitCode = commandLine.parse(arguments, 2, out, errors))
         return *exitCode;
@@ -69,50 +87,49 @@ int runRunCommand(const QStringList& arguments, const std::string& algorithmFold
     const QString id = parser.positionalArguments().at(0);
 
     std::ostream& info = outputs.reportToStandardOutput() ? errors : out;
-    std::optional<DesignPlacement> placement;
-    {
-        const StandardOutputDiversion diversion(outputs.reportToStandardOutput());
-        const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().at(1), errors);
-        if (!shapes)
-            return 1;
-        AlgorithmLoader loader{QStringList()};
-        loadAlgorithms(loader, algorithmFolder, errors);
-        const AlgorithmPlugin* plugin = findAlgorithm(loader, id, errors);
-        if (plugin == nullptr)
-            return 1;
-        QList<AlgorithmParameter> parameters;
-        try {
-            parameters = parametersWith(plugin->descriptor, parser.values(param));
-        } catch (const ParameterError& error) {
-            errors << error.what() << '\n';
-            return 1;
-        }
-
-        placement.emplace(errors);
-        placement->place(*shapes, std::nullopt);
-        const std::optional<QList<LayoutItem*>> chosen =
-            itemsToSelect(*placement, parser.isSet(select) ? std::optional<QString>(parser.value(select)) : std::nullopt,
-                          errors);
-        if (!chosen)
-            return 1;
-        placement->hostScene.scene.clearSelection();
-        placement->hostScene.scene.selectItems(*chosen);
-
-        std::shared_ptr<Algorithm> algorithm;
-        const QString created = loader.create(id, &placement->hostScene.scene, parameters, algorithm);
-        if (!created.isEmpty()) {
-            errors << printableExcerpt(created.toStdString()) << '\n';
-            return 1;
-        }
-        const std::string failure = placement->run(algorithm, plugin->descriptor.title);
-        if (!failure.empty()) {
-            errors << "the run of " << printableExcerpt(id.toStdString()) << " failed: " << failure << '\n';
-            return 1;
-        }
-        if (id == QLatin1String("PackSheets"))
-            printPackingSummary(info, placement->hostScene.scene, *chosen, algorithm->children);
+    const AlgorithmLoader::LogStreams log(info, errors);
+    const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().at(1), errors);
+    if (!shapes)
+        return 1;
+    AlgorithmLoader& loader = plugins.algorithms();
+    const AlgorithmPlugin* plugin = loader.find(id);
+    if (plugin == nullptr) {
+        errors << printableExcerpt(AlgorithmLoader::notLoadedText(id).toStdString()) << '\n';
+        return 1;
     }
-    return outputs.write(placement->hostScene.scene, out, errors) ? 0 : 1;
+    QList<AlgorithmParameter> parameters;
+    try {
+        parameters = parametersWith(plugin->descriptor, parser.values(param));
+    } catch (const ParameterError& error) {
+        errors << error.what() << '\n';
+        return 1;
+    }
+
+    DesignPlacement placement(errors);
+    placement.place(*shapes, std::nullopt);
+    const std::optional<QList<LayoutItem*>> chosen = itemsToSelect(
+        placement, parser.isSet(select) ? std::optional<QString>(parser.value(select)) : std::nullopt, errors);
+    if (!chosen)
+        return 1;
+    if (id == QLatin1String(kPackingAlgorithmId) && !binIsAnItem(placement, parameters, errors))
+        return 1;
+    placement.hostScene.scene.clearSelection();
+    placement.hostScene.scene.selectItems(*chosen);
+
+    std::shared_ptr<Algorithm> algorithm;
+    const QString created = loader.create(id, &placement.hostScene.scene, parameters, algorithm);
+    if (!created.isEmpty()) {
+        errors << printableExcerpt(created.toStdString()) << '\n';
+        return 1;
+    }
+    const std::string failure = placement.run(algorithm, plugin->descriptor.title);
+    if (!failure.empty()) {
+        errors << "the run of " << printableExcerpt(id.toStdString()) << " failed: " << failure << '\n';
+        return 1;
+    }
+    if (id == QLatin1String(kPackingAlgorithmId))
+        printPackingSummary(info, placement.hostScene.scene, *chosen, algorithm->children);
+    return outputs.write(placement.hostScene.scene, out, errors) ? 0 : 1;
 }
 
 } // namespace host

@@ -4,6 +4,7 @@
 #include "SendCommand.h"
 
 #include "CommandLine.h"
+#include "DriverLoader.h"
 #include "HostJob.h"
 #include "JobFile.h"
 #include "PluginLibrary.h"
@@ -14,6 +15,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +27,6 @@ using Lumbra::Drivers::AbstractDriver;
 using Lumbra::Drivers::DriverInfo;
 using Lumbra::Drivers::DriverSettings;
 
-const char* const kUsage = "layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]";
 const char* const kDefaultDriver = "KorrinVexaDriver";
 
 struct SendOptions {
@@ -38,7 +39,7 @@ struct SendOptions {
 std::optional<int> parseOptions(const QStringList& arguments, SendOptions& options, std::ostream& out,
                                 std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kSendSynopsis);
     QCommandLineParser& parser = commandLine.parser;
     const QCommandLineOption ip(QStringLiteral("ip"), QStringLiteral("Address of the engraver (IPv4 or IPv6)."),
                                 QStringLiteral("ADDRESS"));
@@ -75,17 +76,16 @@ std::optional<HostJob> loadJob(const SendOptions& options, std::ostream& errors)
     }
 }
 
-// The record of the driver called `id`, or none. Libraries that cannot be
-// used are reported one line each and the search goes on.
-std::optional<DriverInfo> findDriver(const std::vector<std::string>& libraries, const std::string& id,
-                                     std::ostream& errors)
+// The record of the driver called `id` in `folder`, or none. Libraries that
+// cannot be used are reported one line each.
+std::optional<DriverInfo> findDriver(const std::string& folder, const std::string& id, std::ostream& errors)
 {
-    for (const std::string& path : libraries) {
-        std::optional<DriverInfo> info = loadDriverInfo(path, errors);
-        if (info && info->id == id)
-            return info;
-    }
-    return std::nullopt;
+    const LoadedDrivers loaded = loadDrivers(folder, errors);
+    const auto found = std::find_if(loaded.drivers.begin(), loaded.drivers.end(),
+                                    [&id](const DriverInfo& info) { return info.id == id; });
+    if (found == loaded.drivers.end())
+        return std::nullopt;
+    return *found;
 }
 
 bool isPortNumber(const std::string& text)
@@ -151,8 +151,7 @@ bool sendJob(AbstractDriver& driver, const HostJob& job, std::ostream& errors)
 
 } // namespace
 
-int runSendCommand(const QStringList& arguments, const std::vector<std::string>& driverLibraries,
-                   std::ostream& out, std::ostream& errors)
+int runSendCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors)
 {
     SendOptions options;
     if (const std::optional<int> exitCode = parseOptions(arguments, options, out, errors))
@@ -160,7 +159,7 @@ int runSendCommand(const QStringList& arguments, const std::vector<std::string>&
     const std::optional<HostJob> job = loadJob(options, errors);
     if (!job)
         return 1;
-    const std::optional<DriverInfo> info = findDriver(driverLibraries, options.driverId, errors);
+    const std::optional<DriverInfo> info = findDriver(plugins.driverFolder, options.driverId, errors);
     if (!info) {
         errors << "no driver " << printableExcerpt(options.driverId) << " found\n";
         return 1;

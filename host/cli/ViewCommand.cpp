@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "DesignPlacement.h"
+#include "OutputFile.h"
 #include "PrintableText.h"
 
 #include "commands/MoveItemToJobCommand.h"
@@ -25,8 +26,6 @@
 namespace host {
 namespace {
 
-const char* const kUsage =
-    "layouthost view DESIGN --png FILE [--job ITEM=JOB]... [--select ID] [--preview ID]...";
 constexpr int kPreviewTimeoutMs = 60000;
 // Room around the beds, and above them for the current job's name.
 constexpr double kSideMarginMm = 20.0;
@@ -216,9 +215,9 @@ QImage renderWindow(HostScene& hostScene, const QTransform& toPicture, const QRe
 
 } // namespace
 
-int runViewCommand(const QStringList& arguments, std::ostream& out, std::ostream& errors)
+int runViewCommand(const QStringList& arguments, const HostPlugins&, std::ostream& out, std::ostream& errors)
 {
-    CommandLine commandLine(kUsage);
+    CommandLine commandLine(kViewSynopsis);
     QCommandLineParser& parser = commandLine.parser;
     const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Write the picture to FILE (PNG)."),
                                  QStringLiteral("FILE"));
@@ -240,6 +239,8 @@ int runViewCommand(const QStringList& arguments, std::ostream& out, std::ostream
     if (!request)
         return commandLine.refuse(problem, errors);
 
+    // Placing builds the core's algorithm loader.
+    const AlgorithmLoader::LogStreams log(out, errors);
     const std::optional<std::vector<PrintShape>> shapes = loadDesign(request->design, errors);
     if (!shapes)
         return 1;
@@ -266,8 +267,10 @@ int runViewCommand(const QStringList& arguments, std::ostream& out, std::ostream
     HostScene& hostScene = placement.hostScene;
     const QRectF source = shownSceneRect(hostScene.scene);
     const QTransform toPicture = sceneToPicture(source);
-    if (!renderWindow(hostScene, toPicture, source).save(request->png, "PNG")) {
-        errors << "could not write the picture " << shown(request->png) << '\n';
+    try {
+        writePngFile(request->png, renderWindow(hostScene, toPicture, source));
+    } catch (const OutputError& error) {
+        errors << printableExcerpt(error.what(), 200) << '\n';
         return 1;
     }
     out << "picture: " << shown(request->png) << " (" << kViewPictureSize.width() << " x "

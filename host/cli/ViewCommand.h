@@ -16,6 +16,8 @@
 // prints where the picture put each job's bed and each preview, in pixels.
 #pragma once
 
+#include "HostPlugins.h"
+
 #include <QSize>
 #include <QStringList>
 
@@ -23,13 +25,19 @@
 
 namespace host {
 
+constexpr const char kViewSynopsis[] =
+    "layouthost view DESIGN --png FILE [--job ITEM=JOB]... [--select ID] [--preview ID]...";
+
 constexpr QSize kViewPictureSize(1500, 700);
 constexpr int kBedViewWidthPx = 1160;
 
-// Runs the command with its `arguments` (those after "view"). Returns 0
-// when the picture was written, and for --help; 1 when the design is
-// refused, an id names no top-level item, a preview does not finish or the
-// picture cannot be written; 2 for a usage error.
-int runViewCommand(const QStringList& arguments, std::ostream& out, std::ostream& errors);
+// Runs the command with its `arguments` (those after "view"); it uses no
+// plug-in of `plugins` (placing builds the core's algorithm loader, whose
+// lines go to `out` and `errors`). The picture is written as every output of
+// the host is (OutputFile.h). Returns 0 when the picture was written, and for
+// --help; 1 when the design is refused, an id names no top-level item, a
+// preview does not finish or the picture cannot be written; 2 for a usage
+// error.
+int runViewCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors);
 
 } // namespace host

@@ -1,9 +1,11 @@
 // Bin placement.
 #include "BinPlacement.h"
 
+#include "PackingProgress.h"
+#include "PlacementCandidates.h"
 #include "PlacementCheck.h"
 
-#include "geometry/ClipperUnits.h"
+#include "geometry/ClipperPaths.h"
 #include "geometry/PolygonBasics.h"
 
 #include <QDebug>
@@ -14,14 +16,11 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <optional>
 
 namespace {
 
 constexpr double kAreaTolerance = 1e-8;
-constexpr double kCleanDistanceUnits = 1.415;
-constexpr double kMiterLimit = 2.0;
 
 void reportMissingNfp()
 {
@@ -36,15 +35,6 @@ struct Record {
     bool obstacle;
 };
 
-ClipperLib::Path toCleanPath(const QPolygonF& polygon)
-{
-    ClipperLib::Path path;
-    path.reserve(static_cast<size_t>(polygon.size()));
-    polygonToIntPath(polygon.cbegin(), polygon.cend(), path);
-    ClipperLib::CleanPolygon(path, kCleanDistanceUnits);
-    return path;
-}
-
 // A region of rings (positive) and holes (negative) as Clipper paths,
 // dropping rings without area.
 void addRegion(ClipperLib::Paths& paths, const QVector<QPolygonF>& region)
@@ -52,7 +42,7 @@ void addRegion(ClipperLib::Paths& paths, const QVector<QPolygonF>& region)
     for (const QPolygonF& ring : region) {
         if (ring.size() < 3 || std::fabs(signedArea(ring)) < kAreaTolerance)
             continue;
-        paths.push_back(toCleanPath(ring));
+        paths.push_back(toCleanClipperPath(ring));
     }
 }
 
@@ -84,12 +74,6 @@ bool insideOrOn(const ClipperLib::IntPoint& p, const ClipperLib::Paths& region)
     const std::optional<int> winding = windingAt(p, region);
     return !winding || *winding != 0;
 }
-
-struct Candidate {
-    QPointF shift;
-    double cost;
-    bool onFitRegion; // a vertex of the free region itself, needing no further test
-};
 
 ClipperLib::IntRect boundsOf(const ClipperLib::Paths& paths)
 {
@@ -150,11 +134,11 @@ public:
 
         const PlacementCheck::Part checked(part.outline);
         const QPointF first = part.outline.first();
-        std::vector<Candidate> candidates = m_records.empty()
-            ? firstCandidates(binNfp->second, first)
-            : costedCandidates(part, binNfp->second, keys, nfps);
-        for (const Candidate& candidate : candidates) {
-            if (!candidate.onFitRegion && !isFree(candidate.shift + first))
+        const std::vector<PlacementCandidate> candidates = m_records.empty()
+            ? emptyBinCandidates(binNfp->second, first)
+            : candidatesAmongRecords(part, binNfp->second, keys, nfps);
+        for (const PlacementCandidate& candidate : candidates) {
+            if (!candidate.onFreeRegion && !isFree(candidate.shift + first))
                 continue;
             if (m_check.accepts(checked, candidate.shift))
                 return candidate.shift;
@@ -173,23 +157,11 @@ public:
     int size() const { return static_cast<int>(m_records.size()); }
 
 private:
-    // Empty bin: bin no-fit polygon vertices by smallest x, the first met
-    // among equals.
-    static std::vector<Candidate> firstCandidates(const QVector<QPolygonF>& binNfp, QPointF first)
-    {
-        std::vector<Candidate> candidates;
-        for (const QPolygonF& ring : binNfp) {
-            for (const QPointF& vertex : ring)
-                candidates.push_back({vertex - first, vertex.x(), true});
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& x, const Candidate& y) { return x.cost < y.cost; });
-        return candidates;
-    }
-
-    std::vector<Candidate> costedCandidates(const Record& part, const QVector<QPolygonF>& binNfp,
-                                            const std::vector<NfpKey>& keys,
-                                            const std::vector<const QVector<QPolygonF>*>& nfps)
+    // Works out the bin's free region for the part (kept for isFree) and
+    // offers its corners and the touching positions.
+    std::vector<PlacementCandidate> candidatesAmongRecords(const Record& part, const QVector<QPolygonF>& binNfp,
+                                                           const std::vector<NfpKey>& keys,
+                                                           const std::vector<const QVector<QPolygonF>*>& nfps)
     {
         m_binRegion = widenedRegion(binNfp, kExactFitSlackMm);
         m_regions.assign(nfps.size(), {});
@@ -204,103 +176,20 @@ private:
         ClipperLib::Paths fit;
         clipper.Execute(ClipperLib::ctDifference, fit, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
 
-        const ExactCoordinates exact = exactCoordinates(part, binNfp, nfps);
-        const QRectF placedBox = placedPartsBox();
-        const QRectF partBox = part.outline.boundingRect();
-        const QPointF first = part.outline.first();
-        std::vector<Candidate> candidates;
-        const auto offer = [&](QPointF vertex, bool onFitRegion) {
-            const QPointF shift = vertex - first;
-            candidates.push_back({shift, cost(placedBox, partBox.translated(shift)), onFitRegion});
-        };
-        for (const ClipperLib::Path& ring : fit) {
-            // Pieces of the free region far smaller than the tolerance of
-            // the no-fit polygons are kept: such a sliver is where the slack
-            // opened an exact fit in a corner.
-            if (ring.size() < 3 || ClipperLib::Area(ring) == 0)
-                continue;
-            for (const ClipperLib::IntPoint& p : ring) {
-                const QPointF corner(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y));
-                const QPointF snapped = exact.snapped(corner);
-                offer(snapped, snapped == corner);
-            }
-        }
-        // Touching positions are vertices of the regions themselves too.
-        for (size_t j = 0; j < nfps.size(); ++j) {
-            for (const QPolygonF& ring : *nfps[j]) {
-                for (const QPointF& vertex : ring)
-                    offer(exact.snapped(vertex + m_records[j].position), false);
-            }
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& x, const Candidate& y) { return x.cost < y.cost; });
-        return candidates;
-    }
-
-    // Where a candidate is moved back to when it lies within a few slacks:
-    // a position at which a vertex of the part lies on the line of a vertex
-    // of the bin or of a record (an edge flush with an edge), else a vertex
-    // of an unwidened region (a region from Clipper's Minkowski sums was made
-    // with slack itself). An exact fit then sits exactly in place.
-    struct ExactCoordinates {
-        std::vector<double> regionXs, regionYs;   // positions of the first vertex
-        std::vector<double> outlineXs, outlineYs; // positions of any vertex
-        std::vector<double> offsetXs, offsetYs;   // each vertex of the part less its first
-
-        QPointF snapped(QPointF p) const
-        {
-            return QPointF(snap(regionXs, outlineXs, offsetXs, p.x()), snap(regionYs, outlineYs, offsetYs, p.y()));
-        }
-
-        static double snap(const std::vector<double>& region, const std::vector<double>& outline,
-                           const std::vector<double>& offsets, double v)
-        {
-            double best = v;
-            double distance = 4 * kExactFitSlackMm;
-            const auto consider = [&](const std::vector<double>& values, double offset) {
-                const auto it = std::lower_bound(values.begin(), values.end(), v + offset - distance);
-                for (auto k = it; k != values.end() && *k <= v + offset + distance; ++k) {
-                    if (std::fabs(*k - offset - v) < distance) {
-                        distance = std::fabs(*k - offset - v);
-                        best = *k - offset;
-                    }
-                }
-            };
-            for (double offset : offsets)
-                consider(outline, offset);
-            if (best == v)
-                consider(region, 0.0);
-            return best;
-        }
-    };
-
-    ExactCoordinates exactCoordinates(const Record& part, const QVector<QPolygonF>& binNfp,
-                                      const std::vector<const QVector<QPolygonF>*>& nfps) const
-    {
-        ExactCoordinates exact;
-        const auto add = [](std::vector<double>& xs, std::vector<double>& ys, const QPolygonF& ring, QPointF shift) {
-            for (const QPointF& p : ring) {
-                xs.push_back(p.x() + shift.x());
-                ys.push_back(p.y() + shift.y());
-            }
-        };
+        std::vector<ShiftedRing> regions;
+        std::vector<ShiftedRing> touching;
         for (const QPolygonF& ring : binNfp)
-            add(exact.regionXs, exact.regionYs, ring, QPointF());
+            regions.push_back({&ring, QPointF()});
         for (size_t j = 0; j < nfps.size(); ++j) {
             for (const QPolygonF& ring : *nfps[j])
-                add(exact.regionXs, exact.regionYs, ring, m_records[j].position);
+                touching.push_back({&ring, m_records[j].position});
         }
-        add(exact.outlineXs, exact.outlineYs, m_binOutline, QPointF());
+        regions.insert(regions.end(), touching.begin(), touching.end());
+        std::vector<ShiftedRing> outlines{{&m_binOutline, QPointF()}};
         for (const Record& record : m_records)
-            add(exact.outlineXs, exact.outlineYs, record.outline, record.position);
-        const QPointF first = part.outline.first();
-        add(exact.offsetXs, exact.offsetYs, part.outline, -first);
-        for (std::vector<double>* values : {&exact.regionXs, &exact.regionYs, &exact.outlineXs, &exact.outlineYs,
-                                            &exact.offsetXs, &exact.offsetYs}) {
-            std::sort(values->begin(), values->end());
-            values->erase(std::unique(values->begin(), values->end()), values->end());
-        }
-        return exact;
+            outlines.push_back({&record.outline, record.position});
+        const ExactPositions exact(regions, outlines, part.outline);
+        return costedCandidates(fit, touching, exact, placedPartsBox(), part.outline);
     }
 
     // A record's region shrunk by the slack, at the record's own origin;
@@ -312,24 +201,18 @@ private:
             return found->second;
         ClipperLib::Paths region;
         addRegion(region, nfp);
-        ClipperLib::ClipperOffset offset(kMiterLimit);
-        offset.AddPaths(region, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-        ClipperLib::Paths shrunk;
-        offset.Execute(shrunk, -kExactFitSlackMm * clipperScale);
-        return m_shrunkNfps.emplace(key, std::move(shrunk)).first->second;
+        return m_shrunkNfps.emplace(key, offsetClosedPaths(region, -kExactFitSlackMm)).first->second;
     }
 
     // The bin's region grown by `byMm`. A ring without area (a part exactly
     // as wide or as tall as the bin) becomes a thin strip round its segment.
     static ClipperLib::Paths widenedRegion(const QVector<QPolygonF>& region, double byMm)
     {
-        ClipperLib::ClipperOffset offset(kMiterLimit);
+        ClipperLib::ClipperOffset offset(kClipperMiterLimit, kClipperArcToleranceUnits);
         for (const QPolygonF& ring : region) {
             if (ring.isEmpty())
                 continue;
-            ClipperLib::Path path;
-            path.reserve(static_cast<size_t>(ring.size()) + 1);
-            polygonToIntPath(ring.cbegin(), ring.cend(), path);
+            ClipperLib::Path path = toClipperPath(ring);
             if (std::fabs(signedArea(ring)) >= kAreaTolerance) {
                 offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
                 continue;
@@ -371,12 +254,6 @@ private:
         return points.isEmpty() ? QRectF() : points.boundingRect();
     }
 
-    static double cost(const QRectF& placedBox, const QRectF& partBox)
-    {
-        const QRectF box = placedBox.isNull() ? partBox : placedBox.united(partBox);
-        return 2 * box.width() + box.height();
-    }
-
     const NfpCache& m_cache;
     PlacementCheck m_check;
     QPolygonF m_binOutline;
@@ -415,7 +292,7 @@ QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QV
             fill.add(part, *position);
             placements.append({*position, part.itemId, part.rotation});
             if (costed && progress)
-                progress(std::min(100, 90 - static_cast<int>(static_cast<float>(fill.size() * -10) / static_cast<float>(total))));
+                progress(placementProgress(fill.size(), total));
         }
         if (placements.isEmpty())
             break;

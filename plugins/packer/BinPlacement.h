@@ -12,7 +12,7 @@
 
 struct Placement {
     QPointF position; // translation of the part's turned outline: the item's new position
-    int itemId = -1;
+    int itemId = -1;       // the part's NestPart::itemId, its id in the run
     double rotation = 0.0; // degrees
 };
 

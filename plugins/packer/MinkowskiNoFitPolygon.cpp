@@ -1,22 +1,11 @@
 // Minkowski-sum no-fit polygons through Clipper.
 #include "MinkowskiNoFitPolygon.h"
 
-#include "geometry/ClipperUnits.h"
+#include "geometry/ClipperPaths.h"
 
 #include <polyclipping/clipper.hpp>
 
 namespace {
-
-constexpr double kCleanDistanceUnits = 1.415;
-
-ClipperLib::Path toCleanPath(const QPolygonF& polygon)
-{
-    ClipperLib::Path path;
-    path.reserve(static_cast<size_t>(polygon.size()));
-    polygonToIntPath(polygon.cbegin(), polygon.cend(), path);
-    ClipperLib::CleanPolygon(path, kCleanDistanceUnits);
-    return path;
-}
 
 // b[0] − b, the moving part seen from its first vertex, point by point.
 ClipperLib::Path reflectedAboutFirst(const ClipperLib::Path& b)
@@ -28,37 +17,17 @@ ClipperLib::Path reflectedAboutFirst(const ClipperLib::Path& b)
     return pattern;
 }
 
-ClipperLib::Path translated(const ClipperLib::Path& path, ClipperLib::IntPoint by)
-{
-    ClipperLib::Path moved;
-    moved.reserve(path.size());
-    for (const ClipperLib::IntPoint& p : path)
-        moved.emplace_back(p.X + by.X, p.Y + by.Y);
-    return moved;
-}
-
 // The inputs as clean Clipper paths, or false when either has no area left.
 bool preparePaths(const QPolygonF& a, const QPolygonF& b, ClipperLib::Path& pathA, ClipperLib::Path& pattern)
 {
     if (a.size() < 3 || b.size() < 3)
         return false;
-    pathA = toCleanPath(a);
-    const ClipperLib::Path pathB = toCleanPath(b);
+    pathA = toCleanClipperPath(a);
+    const ClipperLib::Path pathB = toCleanClipperPath(b);
     if (pathA.size() < 3 || pathB.size() < 3)
         return false;
     pattern = reflectedAboutFirst(pathB);
     return true;
-}
-
-// The path shrunk by `byMm` with mitred corners; every piece left, holes
-// never arise from one outline.
-ClipperLib::Paths shrunk(const ClipperLib::Path& path, double byMm)
-{
-    ClipperLib::ClipperOffset offset(2.0);
-    offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths pieces;
-    offset.Execute(pieces, -byMm * clipperScale);
-    return pieces;
 }
 
 } // namespace
@@ -69,7 +38,8 @@ QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b, dou
     ClipperLib::Path pattern;
     if (!preparePaths(a, b, pathA, pattern))
         return {};
-    const ClipperLib::Paths shrunkA = slackMm > 0 ? shrunk(pathA, slackMm) : ClipperLib::Paths{pathA};
+    // Shrinking one outline leaves pieces but never holes.
+    const ClipperLib::Paths shrunkA = slackMm > 0 ? offsetClosedPaths({pathA}, -slackMm) : ClipperLib::Paths{pathA};
     if (shrunkA.empty())
         return {};
 
@@ -82,7 +52,7 @@ QVector<QPolygonF> minkowskiOuterNfp(const QPolygonF& a, const QPolygonF& b, dou
         clipper.AddPaths(sweep, ClipperLib::ptSubject, true);
         clipper.AddPath(piece, ClipperLib::ptClip, true);
     }
-    clipper.AddPath(translated(pattern, pathA[0]), ClipperLib::ptClip, true);
+    clipper.AddPaths(translatedPaths({pattern}, pathA[0]), ClipperLib::ptClip, true);
     ClipperLib::Paths region;
     if (!clipper.Execute(ClipperLib::ctUnion, region, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return {};

@@ -2,12 +2,11 @@
 #include "NestPart.h"
 
 #include "OffsetPolygon.h"
+#include "SafeOutline.h"
 
-#include "geometry/ClipperUnits.h"
+#include "geometry/ClipperPaths.h"
 #include "geometry/PolygonBasics.h"
 #include "geometry/PolygonSimplification.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -16,11 +15,8 @@ namespace {
 // offsetting reads the clockwise ones as holes; split, every lobe counts.
 QVector<QPolygonF> coveredPieces(const QPolygonF& outlineMm)
 {
-    ClipperLib::Path path;
-    path.reserve(static_cast<size_t>(outlineMm.size()));
-    polygonToIntPath(outlineMm.cbegin(), outlineMm.cend(), path);
     ClipperLib::Paths pieces;
-    ClipperLib::SimplifyPolygon(path, pieces, ClipperLib::pftNonZero);
+    ClipperLib::SimplifyPolygon(toClipperPath(outlineMm), pieces, ClipperLib::pftNonZero);
     QVector<QPolygonF> outer;
     for (const ClipperLib::Path& piece : pieces) {
         if (ClipperLib::Orientation(piece))
@@ -35,12 +31,7 @@ QPolygonF hullOfRings(const QVector<QPolygonF>& rings)
     QPolygonF points;
     for (const QPolygonF& ring : rings)
         points += ring;
-    QPolygonF hull;
-    for (int index : convexHull(points))
-        hull.append(points[index]);
-    if (signedArea(hull) < 0)
-        std::reverse(hull.begin(), hull.end());
-    return hull;
+    return positivelyOriented(pointsAtIndices(points, convexHull(points)));
 }
 
 } // namespace
@@ -63,4 +54,9 @@ QPolygonF grownPartOutline(const QPolygonF& outlineMm, double minDistMm)
     // one ring must cover them all, or the pieces left out would be packed
     // on top of other parts.
     return hullOfRings(outerRings);
+}
+
+QPolygonF safePartOutline(const QPolygonF& simplifiedMm, const QVector<QPolygonF>& drawnMm, double minDistMm)
+{
+    return coveringOutline(grownPartOutline(simplifiedMm, minDistMm), drawnRegion(drawnMm, minDistMm));
 }

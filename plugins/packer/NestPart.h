@@ -13,7 +13,9 @@ struct NestPart {
     // origin), grown by the minimum distance. Bin and obstacles: in job
     // coordinates.
     QPolygonF outline;
-    int itemId = -1;          // the bin is always -1; obstacles above every part
+    // The record's id in its run, unique among the run's records (items'
+    // own ids may repeat); the bin is always -1, obstacles above every part.
+    int itemId = -1;
     double rotation = 0.0;    // degrees the part is to have when placed
     LayoutItem* item = nullptr; // null for the bin, obstacles and plain-polygon parts
     bool isRectangle = false; // only for the plain rectangle of the bed
@@ -34,3 +36,13 @@ struct NestPart {
 // is left: a line, a zero-area outline, or a thin part that a negative
 // distance erases.
 QPolygonF grownPartOutline(const QPolygonF& outlineMm, double minDistMm);
+
+// The outline a part is packed by: the simplified outline grown by
+// `minDistMm` (grownPartOutline) and made to hold every drawn outline grown
+// by the same distance (coveringOutline), so no drawn outline of a packed
+// item crosses another's or leaves the bin. When the simplified outline keeps
+// no area but the drawn ones have some (a strip thinner than the cleaning's
+// closeness, a finely digitised circle), the part is packed by its drawn
+// outlines. Empty when neither has area (a line). Throws
+// ClipperLib::clipperException for coordinates Clipper cannot hold.
+QPolygonF safePartOutline(const QPolygonF& simplifiedMm, const QVector<QPolygonF>& drawnMm, double minDistMm);

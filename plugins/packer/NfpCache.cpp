@@ -4,6 +4,7 @@
 #include "ConvexNoFitPolygon.h"
 #include "MinkowskiNoFitPolygon.h"
 #include "OrbitNoFitPolygon.h"
+#include "PackingProgress.h"
 #include "ParallelJobs.h"
 #include "PlacementCheck.h"
 #include "RectInnerFitPolygon.h"
@@ -26,10 +27,8 @@ namespace {
 // is already oriented (outer rings positive, holes negative).
 QVector<QPolygonF> orientedLoop(QVector<QPolygonF> loops)
 {
-    for (QPolygonF& loop : loops) {
-        if (signedArea(loop) < 0)
-            std::reverse(loop.begin(), loop.end());
-    }
+    for (QPolygonF& loop : loops)
+        loop = positivelyOriented(loop);
     return loops;
 }
 
@@ -159,7 +158,7 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
         const std::lock_guard<std::mutex> lock(progressMutex);
         const int finished = ++done;
         if (progress)
-            progress(5 + static_cast<int>(85.0f * (static_cast<float>(finished) / static_cast<float>(jobs))));
+            progress(nfpProgress(finished, jobs));
     });
 
     for (int t = 0; t < tasks.size(); ++t) {

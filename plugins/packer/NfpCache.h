@@ -51,7 +51,10 @@ QVector<NfpTask> collectNfpTasks(const QVector<NestPart>& records, const NestPar
 // any number of threads. Every empty result gives one debug line
 // "Error creating nfp:  A / B" (ids of the pair) and is stored empty.
 // Progress 5 + 85 × done / count from the workers, done counting distinct
-// computations.
+// computations. A computation that throws (memory running out, coordinates
+// Clipper cannot hold) never leaves the parallel loop: the computations not
+// yet begun are skipped, and once the loop has ended the first exception
+// thrown is thrown from here, the cache left as it was.
 void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCache& cache,
                   const ProgressFunction& progress = {}, const NfpFunction& compute = {});
 

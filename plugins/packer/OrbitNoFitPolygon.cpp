@@ -32,6 +32,19 @@ bool sameBits(QPointF p, QPointF q)
     return std::memcmp(&p, &q, sizeof(QPointF)) == 0;
 }
 
+// Whether the slide ignores one of the polygon's edges (shorter than
+// kShortEdge in both x and y); only then can a tip of it sink into the other
+// polygon unnoticed.
+bool hasShortEdge(const NfpPolygon& polygon)
+{
+    for (int k = 0; k < polygon.size(); ++k) {
+        const QPointF d = polygon.points[polygon.wrap(k + 1)] - polygon.points[k];
+        if (std::fabs(d.x()) < kShortEdge && std::fabs(d.y()) < kShortEdge)
+            return true;
+    }
+    return false;
+}
+
 bool isFirstStepMove(QPointF previous)
 {
     return std::fabs(previous.x() - kFirstStepMove.x()) < kNfpExactTolerance
@@ -316,7 +329,7 @@ QVector<QPolygonF> orbitNoFitPolygon(NfpPolygon& a, NfpPolygon& b, bool inside)
     const std::optional<QPolygonF> loop = start ? traceOrbit(a, b, *start) : std::nullopt;
     const bool plausible = loop
         && (inside ? innerNfpIsPlausible(*loop, a, b) : outerNfpIsPlausible(*loop, a.points, b.points))
-        && (!inside || loopKeepsPartClear(*loop, a, b, inside));
+        && (!(inside || hasShortEdge(a) || hasShortEdge(b)) || loopKeepsPartClear(*loop, a, b, inside));
     if (!plausible) {
         reportFailure();
         return {};

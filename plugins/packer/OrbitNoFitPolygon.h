@@ -28,9 +28,12 @@ struct NfpContact {
 // vertices fail. Both are first oriented counter-clockwise (y up) keeping
 // their vertex 0, a's offset is set to zero and b's offset is moved, so the
 // caller passes scratch copies. Every traced loop is checked before it is
-// returned (an outer loop must have at least the Brunn-Minkowski area of a
-// and b; an inner one at most a's area, inside the inner-fit rectangle, and
-// b put on every loop vertex and edge middle must stay inside a). An
+// returned: an outer loop must have at least the Brunn-Minkowski area of a
+// and b, an inner one at most a's area and lie inside the inner-fit
+// rectangle, and b put on every loop vertex and edge middle must stay clear
+// of a (inside it for an inner loop; for an outer loop of polygons with an
+// edge too short to limit a slide, no vertex of either strictly inside the
+// other, which catches a tip that sank in past such edges). An
 // orbit that finds no start, finds no move, is blocked (its longest move has
 // no length), runs out of moves or fails the check gives "Creating NFP
 // failed." on the debug stream and an empty list. Otherwise the

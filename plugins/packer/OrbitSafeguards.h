@@ -25,7 +25,8 @@ bool innerNfpIsPlausible(const QPolygonF& loop, const NfpPolygon& a, const NfpPo
 // inside it for an inner loop (no vertex of b outside a, no vertex of a
 // strictly inside b), outside it for an outer loop (no vertex of either
 // strictly inside the other). Catches a loop that slips through a gap exactly
-// as wide as b and closes through a wall, which the area bounds let pass.
+// as wide as b and closes through a wall, and a tip of b that sinks into a
+// past edges shorter than the slide's 0.1, which the area bounds let pass.
 // Vertex tests only: edges that cross with every vertex clear are left to the
 // placement's own check. Both polygons counter-clockwise, a's offset zero.
 bool loopKeepsPartClear(const QPolygonF& loop, const NfpPolygon& a, const NfpPolygon& b, bool inside);

@@ -22,9 +22,6 @@ constexpr double kPlacementMarginMm = 0.005;
 // check's margin.
 constexpr double kExactFitSlackMm = 0.00002;
 
-// `paths` moved by `by` Clipper units.
-ClipperLib::Paths translatedPaths(const ClipperLib::Paths& paths, ClipperLib::IntPoint by);
-
 class PlacementCheck {
 public:
     // The bin's outline in bin coordinates (a rectangle bed given by its

@@ -4,7 +4,10 @@
 #include "BinPlacement.h"
 #include "NestingInitialSort.h"
 #include "NfpCache.h"
+#include "PackingProgress.h"
 #include "PartOrder.h"
+#include "SafeOutline.h"
+#include "SheetPackerNames.h"
 
 #include "algorithm/AlgorithmSignalBus.h"
 #include "commands/CreateCommand.h"
@@ -21,23 +24,42 @@
 #include "scene/PrintViewScene.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <algorithm>
 
 namespace {
-
-QPolygonF positivelyOriented(QPolygonF polygon)
-{
-    if (signedArea(polygon) < 0)
-        std::reverse(polygon.begin(), polygon.end());
-    return polygon;
-}
 
 // The outline of an item as it lies in its job: turned forward by its
 // rotation and moved to its position.
 QPolygonF outlineInJob(const QPolygonF& ownFrame, const LayoutItem* item)
 {
     return rotatePolygon(ownFrame, -item->shape.rotation).translated(item->pos());
+}
+
+QVector<QPolygonF> outlinesInJob(const QVector<QPolygonF>& ownFrame, const LayoutItem* item)
+{
+    QVector<QPolygonF> placed;
+    placed.reserve(ownFrame.size());
+    for (const QPolygonF& ring : ownFrame)
+        placed.append(outlineInJob(ring, item));
+    return placed;
+}
+
+QVector<QPolygonF> scaled(const QVector<QPolygonF>& rings, QPointF scale)
+{
+    QVector<QPolygonF> result;
+    result.reserve(rings.size());
+    for (const QPolygonF& ring : rings)
+        result.append(scalePolygon(ring, scale.x(), scale.y()));
+    return result;
+}
+
+// A locked item's outline where it lies, grown and made safe like a part's.
+QPolygonF lockedOutlineInJob(const LayoutItem* item, double minDistMm)
+{
+    const QPolygonF safe = safePartOutline(layoutItemOutline(item, true), layoutItemDrawnOutlines(item), minDistMm);
+    return safe.isEmpty() ? safe : positivelyOriented(outlineInJob(safe, item));
 }
 
 // Everything the run reads of the scene's bin, or why there is nothing to do.
@@ -58,16 +80,17 @@ QVector<NestPart> SheetPacker::buildParts(const QList<LayoutItem*>& items, doubl
                                           std::mt19937& engine, int& maxId)
 {
     QVector<NestPart> parts;
-    maxId = 0;
-    for (LayoutItem* item : items) {
-        maxId = std::max(maxId, item->id);
-        const QPolygonF grown = grownPartOutline(layoutItemOutline(item, true), minDistMm);
-        if (grown.isEmpty()) {
+    maxId = items.size();
+    for (int k = 0; k < items.size(); ++k) {
+        LayoutItem* item = items[k];
+        const QPolygonF outline =
+            safePartOutline(layoutItemOutline(item, true), layoutItemDrawnOutlines(item), minDistMm);
+        if (outline.isEmpty()) {
             qDebug() << "Item" << item->id << "has no area to pack; it stays where it is.";
             continue;
         }
         const double rotation = randomRotation ? drawRotationDegrees(engine) : double(item->shape.rotation);
-        parts.append(NestPart(positivelyOriented(grown), item->id, rotation, item));
+        parts.append(NestPart(outline, k + 1, rotation, item));
     }
     return parts;
 }
@@ -75,33 +98,40 @@ QVector<NestPart> SheetPacker::buildParts(const QList<LayoutItem*>& items, doubl
 ItemOutlines SheetPacker::itemOutline(const LayoutItem* item, bool inner)
 {
     ItemOutlines result;
-    if (item->isGroup) {
-        QPolygonF outline;
-        bool firstChild = true;
-        for (const QGraphicsItem* child : item->childItems()) {
-            if (child == nullptr || child->type() != LayoutItem::Type)
-                continue;
-            const auto* member = static_cast<const LayoutItem*>(child);
-            const ItemOutlines r = itemOutline(member, firstChild ? inner : !inner);
-            outline = outline.united(outlineInJob(r.outline, member));
-            for (const QPolygonF& p : r.innerOutlines)
-                result.innerOutlines.append(outlineInJob(p, member));
-            firstChild = false;
+    if (!item->isGroup) {
+        const QPolygonF cleaned = layoutItemOutline(item, false);
+        const QVector<QPolygonF> drawn = layoutItemDrawnOutlines(item);
+        if (inner) {
+            result.innerOutlines.append(cleaned);
+            result.drawnInnerOutlines.append(drawn);
+        } else {
+            result.outline = cleaned;
+            result.drawnOutline = drawn;
         }
-        result.outline = simplifyPolygon(scalePolygon(outline, item->shape.scale.x(), item->shape.scale.y()), 0);
         return result;
     }
-    QPolygonF points;
-    const QPainterPath path = item->path();
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element element = path.elementAt(i);
-        points.append(item->mapToParent(element.x, element.y) - item->pos());
+    QPolygonF outline;
+    bool firstChild = true;
+    for (const QGraphicsItem* child : item->childItems()) {
+        if (child == nullptr || child->type() != LayoutItem::Type)
+            continue;
+        const auto* member = static_cast<const LayoutItem*>(child);
+        const ItemOutlines r = itemOutline(member, firstChild ? inner : !inner);
+        outline = outline.united(outlineInJob(r.outline, member));
+        result.drawnOutline += outlinesInJob(r.drawnOutline, member);
+        result.innerOutlines += outlinesInJob(r.innerOutlines, member);
+        for (const QVector<QPolygonF>& drawn : r.drawnInnerOutlines)
+            result.drawnInnerOutlines.append(outlinesInJob(drawn, member));
+        firstChild = false;
     }
-    points = simplifyPolygon(positivelyOriented(rotatePolygon(points, item->shape.rotation)), 0);
-    if (inner)
-        result.innerOutlines.append(points);
-    else
-        result.outline = points;
+    // The group's scale reaches what is kept free inside it as it reaches
+    // its outline, so both lie where the group draws them.
+    const QPointF scale = item->shape.scale;
+    result.outline = simplifyPolygon(scalePolygon(outline, scale.x(), scale.y()), 0);
+    result.drawnOutline = scaled(result.drawnOutline, scale);
+    result.innerOutlines = scaled(result.innerOutlines, scale);
+    for (QVector<QPolygonF>& drawn : result.drawnInnerOutlines)
+        drawn = scaled(drawn, scale);
     return result;
 }
 
@@ -118,26 +148,29 @@ bool SheetPacker::run()
     }
     std::random_device device;
     std::mt19937 engine(device());
-    const double minDist = std::max(0.0, double(parameter<float>("MinDist")));
-    const bool randomRotation = parameter<bool>("RandomRotation");
+    const double minDist = std::max(0.0, double(parameter<float>(sheetpacker::kMinDist)));
+    const bool randomRotation = parameter<bool>(sheetpacker::kRandomRotation);
 
     int maxId = 0;
     QVector<NestPart> parts = buildParts(items, minDist, randomRotation, engine, maxId);
-    for (const LayoutItem* item : locked)
-        maxId = std::max(maxId, item->id);
-    emit bus->progressChanged(1);
-    orderParts(parts, parameter<NestingInitialSort::Values>("InitialSortOrder"), engine);
-    emit bus->progressChanged(5);
+    // Commands go to the items themselves, never to an id looked up again:
+    // ids can repeat (they stop at INT_MAX).
+    QHash<int, LayoutItem*> itemOfRecord;
+    for (const NestPart& part : parts)
+        itemOfRecord.insert(part.itemId, part.item);
+    emit bus->progressChanged(kProgressPartsBuilt);
+    orderParts(parts, parameter<NestingInitialSort::Values>(sheetpacker::kInitialSortOrder), engine);
+    emit bus->progressChanged(kProgressPartsOrdered);
 
-    float width = parameter<float>("BedWidth");
-    float height = parameter<float>("BedHeight");
+    float width = parameter<float>(sheetpacker::kBedWidth);
+    float height = parameter<float>(sheetpacker::kBedHeight);
     if (width < 0)
         width = float(scene->bedSize().width());
     if (height < 0)
         height = float(scene->bedSize().height());
 
     BinSetup setup;
-    const int binId = parameter<int>("BinId");
+    const int binId = parameter<int>(sheetpacker::kBinId);
     if (binId == -1) {
         setup.job = scene->currentJob();
         if (setup.job == nullptr) {
@@ -151,20 +184,27 @@ bool SheetPacker::run()
             qDebug() << "No item with id" << binId << "to pack into; nothing is packed.";
             return true;
         }
-        const auto job = scene->jobs.find(scene->jobIdOfItem(const_cast<LayoutItem*>(binItem)));
-        setup.job = job == scene->jobs.end() ? nullptr : job->second.get();
+        setup.job = scene->findJob(scene->jobIdOfItem(binItem));
         if (setup.job == nullptr) {
             qDebug() << "The item to pack into lies in no job; nothing is packed.";
             return true;
         }
+        // The packing area lies inside the drawn bin, and what is kept free
+        // holds the drawn inner outlines, however cleaning moved them.
         const ItemOutlines r = itemOutline(binItem, false);
-        setup.bin = NestPart(positivelyOriented(outlineInJob(r.outline, binItem)), -1, 0.0);
-        for (const QPolygonF& p : r.innerOutlines) {
-            const QPolygonF scaled = scalePolygon(p, binItem->shape.scale.x(), binItem->shape.scale.y());
+        const ContainedOutline area =
+            containedOutline(outlineInJob(r.outline, binItem), drawnRegion(outlinesInJob(r.drawnOutline, binItem)));
+        setup.bin = NestPart(area.outline, -1, 0.0);
+        for (int k = 0; k < r.innerOutlines.size(); ++k) {
             // A mirrored bin turns its inner outlines round; every record is
             // counter-clockwise.
-            setup.obstacles.append(NestPart(positivelyOriented(outlineInJob(scaled, binItem)), ++maxId, 0.0));
+            const QPolygonF keptFree = coveringOutline(outlineInJob(r.innerOutlines[k], binItem),
+                                                       drawnRegion(outlinesInJob(r.drawnInnerOutlines[k], binItem)));
+            if (!keptFree.isEmpty())
+                setup.obstacles.append(NestPart(keptFree, ++maxId, 0.0));
         }
+        for (const QPolygonF& hole : area.holes)
+            setup.obstacles.append(NestPart(hole, ++maxId, 0.0));
         // The packing area in green and what is kept free in red.
         PrintShape marker;
         marker.children.push_back(shapeFromPolygon(setup.bin.outline, QColor(0, 255, 0, 255)));
@@ -178,18 +218,18 @@ bool SheetPacker::run()
     for (LayoutItem* item : locked) {
         if (scene->jobIdOfItem(item) != setup.job->id)
             continue;
-        const QPolygonF grown = grownPartOutline(layoutItemOutline(item, true), minDist);
-        if (!grown.isEmpty())
-            lockedObstacles.append(NestPart(positivelyOriented(outlineInJob(grown, item)), ++maxId, 0.0));
+        const QPolygonF outline = lockedOutlineInJob(item, minDist);
+        if (!outline.isEmpty())
+            lockedObstacles.append(NestPart(outline, ++maxId, 0.0));
     }
 
     NfpCache cache;
     const ProgressFunction progress = [this](int value) { emit bus->progressChanged(value); };
     fillNfpCache(setup.obstacles + lockedObstacles + parts, setup.bin, cache, progress);
-    emit bus->progressChanged(90);
+    emit bus->progressChanged(kProgressNfpsDone);
     const QVector<QVector<Placement>> bins =
         placeInBins(parts, setup.obstacles, setup.bin, cache, progress, lockedObstacles);
-    emit bus->progressChanged(100);
+    emit bus->progressChanged(kProgressPlaced);
 
     int column = setup.job->gridColumn;
     const int row = setup.job->gridRow;
@@ -202,7 +242,7 @@ bool SheetPacker::run()
         }
         ++column;
         for (const Placement& p : placements) {
-            LayoutItem* item = scene->itemById(p.itemId);
+            LayoutItem* item = itemOfRecord.value(p.itemId);
             if (item == nullptr)
                 continue;
             children.append(std::make_shared<MoveItemToJobCommand>(scene, item, pending));

@@ -2,26 +2,27 @@
 // destroying SheetPacker objects.
 #include "NestingInitialSort.h"
 #include "SheetPacker.h"
+#include "SheetPackerNames.h"
 
 #include "algorithm/AlgorithmPlugin.h"
-#include "platform/PluginExport.h"
+#include "algorithm/AlgorithmExport.h"
 
 namespace {
 
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
-    descriptor.id = "PackSheets";
+    descriptor.id = sheetpacker::kAlgorithmId;
     descriptor.title = "Pack Objects";
     descriptor.flagA = false;
     descriptor.parameters = {
-        {"MinDist", "Minimum Distance between objects. (mm)", QVariant(0.0f)},
-        {"RandomRotation", "Rotate Objects randomly.", QVariant(false)},
-        {"InitialSortOrder", "Sort objects by.",
+        {sheetpacker::kMinDist, "Minimum Distance between objects. (mm)", QVariant(0.0f)},
+        {sheetpacker::kRandomRotation, "Rotate Objects randomly.", QVariant(false)},
+        {sheetpacker::kInitialSortOrder, "Sort objects by.",
          QVariant::fromValue(EnumHolderPool<NestingInitialSort>::descriptorDefault(NestingInitialSort::LargestFirst))},
-        {"BedWidth", "Pack bounds width. (mm)", QVariant(-1)},
-        {"BedHeight", "Pack bounds height. (mm)", QVariant(-1)},
-        {"BinId", "Id of the item to nest things in. (-1 for whole bed)", QVariant(-1)},
+        {sheetpacker::kBedWidth, "Pack bounds width. (mm)", QVariant(-1)},
+        {sheetpacker::kBedHeight, "Pack bounds height. (mm)", QVariant(-1)},
+        {sheetpacker::kBinId, "Id of the item to nest things in. (-1 for whole bed)", QVariant(-1)},
     };
     descriptor.flagB = true;
     return descriptor;

@@ -4,39 +4,15 @@
 
 #include "HostTestPlugins.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-using hosttest::CommandRun;
-using hosttest::testModule;
+using namespace hosttest;
 
 namespace {
 
-// A folder holding copies of the stand-in modules named.
-class PluginFolder {
-public:
-    explicit PluginFolder(const std::vector<std::string>& modules)
-    {
-        for (const std::string& module : modules) {
-            const QString copy = folder.path() + "/lib" + QString::fromStdString(module) + ".so";
-            EXPECT_TRUE(QFile::copy(QString::fromStdString(testModule(module)), copy)) << module;
-        }
-    }
-    std::string path() const { return folder.path().toStdString(); }
-    std::string file(const std::string& module) const { return path() + "/lib" + module + ".so"; }
-
-private:
-    QTemporaryDir folder;
-};
-
 CommandRun describe(const QStringList& arguments, const PluginFolder& algorithms, const PluginFolder& drivers)
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int exitCode = host::runDescribeCommand(arguments, algorithms.path(), drivers.path(), out, errors);
-    return {exitCode, out.str(), errors.str()};
+    return runCommand(host::runDescribeCommand, arguments, pluginsIn(algorithms.path(), drivers.path()));
 }
 
 } // namespace
@@ -47,7 +23,9 @@ TEST(HostDescribeCommand, ListsEveryPlugInThatCanBeDescribed)
     const PluginFolder drivers({"StandInDriver"});
     const CommandRun run = describe({}, algorithms, drivers);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.out, "algorithm StandInAlgorithm: \"Stand-in\"\n"
+    EXPECT_EQ(run.out, "Loading algorithms at: " + algorithms.path() + "\n"
+                       "Adding algorithm library at: " + algorithms.file("StandInAlgorithm") + "\n"
+                       "algorithm StandInAlgorithm: \"Stand-in\"\n"
                        "driver StandInDriver: device \"Stand-in\", bed 100 x 50 mm\n"
                        "  ip = 127.0.0.1\n"
                        "  port = 9000\n");
@@ -65,38 +43,22 @@ TEST(HostDescribeCommand, FaultyLibrariesAreOneLineEachAndTheOthersAreListed)
     EXPECT_NE(run.out.find("algorithm StandInAlgorithm: \"Stand-in\"\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("driver StandInDriver: device"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("driver OtherVersionDriver: device"), std::string::npos) << run.out;
+    // The loader's own lines come first: the text of what an export threw
+    // on the output, then one line per library that gave no algorithm.
+    EXPECT_NE(run.out.find("Adding algorithm library at: " + algorithms.file("ThrowingPluginAlgorithm")
+                           + "\nno descriptor today\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_LT(run.out.find("Loading algorithms at: "), run.out.find("algorithm StandInAlgorithm"));
     EXPECT_EQ(run.errors,
-              algorithms.file("StandInDriver")
-                  + ": registered no algorithm (no version or tarvo_algorithm_get_plugin export)\n"
-                  + algorithms.file("ThrowingPluginAlgorithm") + ": loading threw: no descriptor today\n"
-                  + algorithms.file("ThrowingVersionAlgorithm") + ": loading threw: version is broken\n"
+              algorithms.file("StandInDriver") + ": has no tarvo_algorithm_get_plugin export\n"
+                  + algorithms.file("ThrowingPluginAlgorithm")
+                  + ": tarvo_algorithm_get_plugin threw: no descriptor today\n"
+                  + algorithms.file("ThrowingVersionAlgorithm") + ": version threw: version is broken\n"
                   + drivers.file("ForeignThrowDriver")
                   + ": lumbra_get_driver_info threw: an exception that is not a std::exception\n"
                   + drivers.file("NullCreateDriver") + ": driver NullCreateDriver has no create callback\n"
                   + drivers.file("OtherVersionDriver")
                   + ": Version mismatch, loaded version is: 3 vs. current version: 0\n"
                   + drivers.file("ThrowingInfoDriver") + ": lumbra_get_driver_info threw: no record today\n");
-}
-
-TEST(HostDescribeCommand, HelpAndExtraArguments)
-{
-    const PluginFolder none({});
-    struct Case {
-        const char* name;
-        QStringList arguments;
-        int exitCode;
-        std::string out;
-        std::string errors;
-    };
-    const Case cases[] = {
-        {"help", {"--help"}, 0, "usage: layouthost [describe]\n\nOptions:\n", ""},
-        {"extra argument", {"now"}, 2, "", "unexpected argument now\nusage: layouthost [describe]\n"},
-        {"unknown option", {"--all"}, 2, "", "Unknown option 'all'.\nusage: layouthost [describe]\n"},
-    };
-    for (const Case& c : cases) {
-        const CommandRun run = describe(c.arguments, none, none);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
-        EXPECT_EQ(run.errors, c.errors) << c.name;
-    }
 }

@@ -2,6 +2,8 @@
 // streams its messages go to, including the lines that used to end it with a
 // signal.
 #include "HostTestPlugins.h"
+#include "HostileFiles.h"
+#include "support/FakeLpdPeer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,10 +16,11 @@
 #include <fstream>
 
 using hosttest::CommandRun;
+using hosttest::occurrences;
 
 namespace {
 
-CommandRun runHost(const QStringList& arguments)
+CommandRun runHost(const QStringList& arguments, const QString& standardOutput = QString())
 {
     // A runtime folder of its own keeps Qt's note about a missing one off
     // the error stream the tests read.
@@ -27,6 +30,8 @@ CommandRun runHost(const QStringList& arguments)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     process.start(QStringLiteral(LAYOUTHOST_PATH), arguments);
     const bool finished = process.waitForFinished(60000);
     EXPECT_TRUE(finished) << "layouthost did not finish within 60 s";
@@ -54,29 +59,95 @@ TEST(HostProgram, BlankLinesOfAnyWhiteSpaceEndNoSend)
         << run.errors;
 }
 
-TEST(HostProgram, HelpAndUsage)
+// Usage and help of every command in one table, run as a user runs them,
+// with an engraver listening where send would connect: no help form and no
+// refused command line connects to anything. --help-all, which Qt's parser
+// would list but only Qt's own exiting help could print, is an unknown
+// option.
+TEST(HostProgram, UsageAndHelpOfEveryCommand)
+{
+    struct Case {
+        std::string name;
+        QStringList arguments;
+        int exitCode;
+        std::string outStart;
+        std::string outHolds;
+        std::string errorsStart;
+    };
+    enginetest::FakeLpdPeer engraver;
+    const QStringList atEngraver{"--ip", "127.0.0.1", "--port", QString::number(engraver.port())};
+    std::vector<Case> cases;
+    for (const host::HostCommand& command : host::hostCommands()) {
+        const QStringList before = command.name == std::string("send") ? atEngraver : QStringList();
+        const std::string usage = std::string("usage: ") + command.synopsis + "\n";
+        for (const char* help : {"--help", "-h", "-?"})
+            cases.push_back({std::string(command.name) + " " + help, QStringList{command.name} + before << help, 0,
+                             usage + "\nOptions:\n  -?, -h, --help", "", ""});
+        cases.push_back({std::string(command.name) + " --help-all", QStringList{command.name} + before << "--help-all",
+                         2, "", "", "Unknown option 'help-all'.\n" + usage});
+    }
+    const std::vector<Case> refusals{
+        {"help without a command", {"--help"}, 0, "usage: layouthost [describe]\n", "layouthost COMMAND --help", ""},
+        {"unknown command", {"print"}, 2, "", "", "\"print\" is not a command of layouthost\nusage: layouthost"},
+        {"unknown command that looks like an option", {"--pack"}, 2, "", "", "\"--pack\" is not a command"},
+        {"describe with an extra argument", {"describe", "now"}, 2, "", "",
+         "unexpected argument now\nusage: layouthost [describe]\n"},
+        {"describe with an unknown option", {"describe", "--all"}, 2, "", "",
+         "Unknown option 'all'.\nusage: layouthost [describe]\n"},
+        {"place without a design", {"place"}, 2, "", "", "a design file is needed\nusage: layouthost place DESIGN"},
+        {"place with two designs", {"place", "a.json", "b.json"}, 2, "", "",
+         "unexpected argument b.json\nusage: layouthost place DESIGN"},
+        {"place with a report without a file", {"place", "a.json", "--report"}, 2, "", "",
+         "Missing value after '--report'."},
+        {"run without a design", {"run", "PackSheets"}, 2, "", "",
+         "an algorithm id and a design file are needed\nusage: layouthost run"},
+        {"run's help names its options", {"run", "--help"}, 0, "", "--param <NAME=VALUE>", ""},
+        {"send's help names its options", QStringList{"send"} + atEngraver << "--help", 0, "", "--port <PORT>", ""},
+        {"raster without an item", {"raster", "a.json"}, 2, "", "", "--item needs"},
+    };
+    cases.insert(cases.end(), refusals.begin(), refusals.end());
+    for (const Case& c : cases) {
+        const CommandRun run = runHost(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.errors;
+        EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << c.name;
+        EXPECT_NE(run.out.find(c.outHolds), std::string::npos) << c.name << ": " << run.out;
+        EXPECT_EQ(run.out.find("--help-all"), std::string::npos) << c.name;
+        EXPECT_EQ(run.errors.substr(0, c.errorsStart.size()), c.errorsStart) << c.name << ": " << run.errors;
+    }
+    EXPECT_EQ(engraver.connections(), 0) << "no help or refused command line connects";
+}
+
+// One loader per run: its folder is scanned once, and its lines come once,
+// on standard output, before anything the host says of the algorithms; with
+// the report on standard output they go to the error stream instead.
+TEST(HostProgram, TheAlgorithmsFolderIsScannedOnce)
 {
     struct Case {
         const char* name;
         QStringList arguments;
-        int exitCode;
-        std::string outStart;
-        std::string errorsStart;
+        const char* firstHostLine;
     };
     const Case cases[] = {
-        {"send --help", {"send", "--help"}, 0, "usage: layouthost send [--ip ADDRESS]", ""},
-        {"describe --help", {"describe", "--help"}, 0, "usage: layouthost [describe]", ""},
-        {"describe with an extra argument", {"describe", "extra"}, 2, "",
-         "unexpected argument extra\nusage: layouthost [describe]\n"},
-        {"unknown command", {"print"}, 2, "", "usage: layouthost"},
-        {"help without a command", {"--help"}, 0, "usage: layouthost [describe]\n", ""},
+        {"describe", {"describe"}, "algorithm CombineRegions: "},
+        {"place with packing", {"place", LAYOUT_SAMPLES_DIR "/design.json", "--pack"}, "packed shapes[0]:"},
+        {"run", {"run", "PackSheets", LAYOUT_SAMPLES_DIR "/design.json"}, "bin: job 0"},
+        {"raster", {"raster", LAYOUT_SAMPLES_DIR "/design.json", "--item", "1", "--dpi", "50"}, "item 1: "},
     };
     for (const Case& c : cases) {
         const CommandRun run = runHost(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << c.name;
-        EXPECT_EQ(run.errors.substr(0, c.errorsStart.size()), c.errorsStart) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.errors;
+        EXPECT_EQ(occurrences(run.out, "Loading algorithms at: "), 1) << c.name << ": " << run.out;
+        EXPECT_EQ(occurrences(run.out, "libSheetPacker.so\n"), 1) << c.name << ": " << run.out;
+        EXPECT_LT(run.out.find("libSheetPacker.so\n"), run.out.find(c.firstHostLine)) << c.name << ": " << run.out;
+        EXPECT_EQ(occurrences(run.errors, "Loading algorithms at: "), 0) << c.name;
     }
+
+    const CommandRun report = runHost({"place", LAYOUT_SAMPLES_DIR "/design.json", "--pack", "--report", "-"});
+    EXPECT_EQ(report.exitCode, 0) << report.errors;
+    QJsonParseError error;
+    QJsonDocument::fromJson(QByteArray::fromStdString(report.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << report.out;
+    EXPECT_EQ(occurrences(report.errors, "Loading algorithms at: "), 1) << report.errors;
 }
 
 TEST(HostProgram, DescribesTheBuiltDriver)
@@ -105,9 +176,36 @@ TEST(HostProgram, RunsThePackingPlugInOnTheSampleDesign)
     EXPECT_NE(run.errors.find("progress: 100%\n"), std::string::npos) << run.errors;
 }
 
+// The real packer's bin parameter, checked against the design before the
+// run.
+TEST(HostProgram, APackingBinThatIsNoItemIsRefused)
+{
+    const CommandRun run = runHost({"run", "PackSheets", LAYOUT_SAMPLES_DIR "/design.json", "--param", "BinId=999"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("--param BinId=999: 999 is not the id of an item of the design\n"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("progress:"), std::string::npos) << "nothing ran";
+}
+
 TEST(HostProgram, AnUnknownAlgorithmGetsTheLoadersText)
 {
     const CommandRun run = runHost({"run", "Nope", LAYOUT_SAMPLES_DIR "/design.json"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("Could not load algorithm: Nope\n"), std::string::npos) << run.errors;
+}
+
+// Standard output a full device of the test's own, as "describe > /dev/full".
+TEST(HostProgram, AFullStandardOutputEndsWithExitOne)
+{
+    if (!testsupport::runsAsRoot())
+        GTEST_SKIP() << "making a device node needs root";
+    QTemporaryDir folder;
+    const QString full = folder.filePath("full");
+    ASSERT_TRUE(testsupport::makeFullDevice(full.toStdString()));
+    for (const QStringList& arguments :
+         {QStringList{"describe"}, QStringList{"raster", LAYOUT_SAMPLES_DIR "/design.json", "--item", "1"}}) {
+        const CommandRun run = runHost(arguments, full);
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_NE(run.errors.find("cannot write to standard output\n"), std::string::npos) << run.errors;
+    }
 }

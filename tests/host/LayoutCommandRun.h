@@ -1,5 +1,5 @@
-// Running the host's layout commands in the test process and reading the
-// reports they write.
+// The sample design of the host's layout commands and reading the reports
+// they write.
 #pragma once
 
 #include "HostTestPlugins.h"
@@ -12,26 +12,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <map>
-#include <sstream>
 
 namespace hosttest {
 
 inline QString sampleDesign()
 {
     return QStringLiteral(LAYOUT_SAMPLES_DIR "/design.json");
-}
-
-using LayoutCommand = int (*)(const QStringList&, const std::string&, std::ostream&, std::ostream&);
-
-inline CommandRun runLayoutCommand(LayoutCommand command, const QStringList& arguments,
-                                   const std::string& algorithms = HOST_TEST_ALGORITHM_DIR)
-{
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int exitCode = command(arguments, algorithms, out, errors);
-    return {exitCode, out.str(), errors.str()};
 }
 
 // One item entry of a report.

@@ -19,9 +19,9 @@ using namespace hosttest;
 
 namespace {
 
-CommandRun place(const QStringList& arguments, const std::string& algorithms = HOST_TEST_ALGORITHM_DIR)
+CommandRun place(const QStringList& arguments, const host::HostPlugins& plugins = corePlugins())
 {
-    return runLayoutCommand(host::runPlaceCommand, arguments, algorithms);
+    return runCommand(host::runPlaceCommand, arguments, plugins);
 }
 
 QByteArray readAll(const QString& path)
@@ -157,6 +157,14 @@ TEST(HostPlaceCommand, RefusedDesignsNameThePlaceAndCreateNothing)
         {"fault after good shapes", R"({"shapes": [{"outlines": [[[0, 0], [5, 5]]]}, {"id": 1e10}]})",
          "shapes[1].id: expected -1 or a whole number from 0 to 2147483646"},
         {"not JSON", R"({"shapes": [)", "line 1, column 13: not JSON (unterminated array)"},
+        {"ids that collide", R"({"shapes": [{"id": 4}, {"children": [{}, {"id": 4}]}]})",
+         "shapes[1].children[1].id: 4 is already the id of shapes[0]"},
+        {"a point the geometry cannot hold", R"({"shapes": [{"outlines": [[[0, 0], [1e200, 0], [1, 1]]]}]})",
+         "shapes[0].outlines[0][1]: the point lies beyond what the geometry can hold (coordinates up to 4.612e+13 mm "
+         "either way)"},
+        {"an image that cannot be loaded",
+         R"({"shapes": [{"outlines": [[[0, 0], [4, 0], [4, 3]]], "image": "file:///nonexistent/logo.png"}]})",
+         "shapes[0].image: /nonexistent/logo.png is no regular file that can be read"},
     };
     for (const Case& c : cases) {
         const QString design = folder.write("design.json", c.json);
@@ -184,8 +192,9 @@ TEST(HostPlaceCommand, PackingGoesThroughTheLoaderWithTheDefaults)
     ]})");
     const CommandRun run = place({design, "--pack", "--report", folder.path("report.json")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    // The pair (350 mm² of union) and the square (100 mm²) span 45 x 15 mm.
-    EXPECT_EQ(run.out, "packed shapes[0]:\n"
+    // After the loader's lines, where this process built the loader: the
+    // pair (350 mm² of union) and the square (100 mm²) span 45 x 15 mm.
+    EXPECT_EQ(run.out.substr(run.out.find("packed")), "packed shapes[0]:\n"
                        "bin: job 0, 2 parts, 66.7% of the used area filled\n"
                        "fits nowhere: none\n"
                        "packed shapes[1]:\n"
@@ -201,47 +210,48 @@ TEST(HostPlaceCommand, PackingGoesThroughTheLoaderWithTheDefaults)
     EXPECT_EQ(minimumCorner(items.byId.at(9)), QPointF(0, 400)) << "the part that fits nowhere stays";
 }
 
+// The fill of a bin counts the outlines as drawn: a clockwise square and a
+// mirrored one fill their rectangle as a counter-clockwise one does.
+TEST(HostPlaceCommand, PackingSummaryFillsClockwiseAndMirroredOutlines)
+{
+    const TemporaryFolder folder;
+    const QString design = folder.write("design.json", R"({"shapes": [
+        {"id": 1, "outlines": [[[0, 0], [0, 10], [10, 10], [10, 0], [0, 0]]]},
+        {"id": 2, "scale": [-1, 1], "outlines": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]]]}]})");
+    const CommandRun run = place({design, "--pack"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.out.substr(run.out.find("packed")), "packed shapes[0]:\n"
+                                                       "bin: job 0, 1 part, 100.0% of the used area filled\n"
+                                                       "fits nowhere: none\n"
+                                                       "packed shapes[1]:\n"
+                                                       "bin: job 0, 1 part, 100.0% of the used area filled\n"
+                                                       "fits nowhere: none\n");
+}
+
 TEST(HostPlaceCommand, PackingWithoutAPackingAlgorithmCreatesNothing)
 {
     const TemporaryFolder folder;
     const CommandRun run = place({sampleDesign(), "--pack", "--report", folder.path("report.json")},
-                                 folder.path("no-algorithms").toStdString());
+                                 pluginsIn(folder.path("no-algorithms").toStdString(), std::string()));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors, "Could not load algorithm: PackSheets\n");
     EXPECT_FALSE(QFile::exists(folder.path("report.json")));
 }
 
-TEST(HostPlaceCommand, ImportMessagesGoToTheErrorStream)
+TEST(HostPlaceCommand, LinkedImagesAreFoundBesideTheDesign)
 {
     const TemporaryFolder folder;
+    QImage logo(8, 6, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(folder.path("logo.png")));
     const QString design = folder.write("design.json", R"({"shapes": [
-        {"outlines": [[[0, 0], [4, 0], [4, 3], [0, 3], [0, 0]]], "image": "file:///nonexistent/logo.png"}]})");
-    const CommandRun run = place({design, "--report", folder.path("report.json")});
+        {"id": 1, "outlines": [[[0, 0], [4, 0], [4, 3], [0, 3], [0, 0]]], "image": "file:logo.png"}]})");
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QDir::rootPath()));
+    const CommandRun run = place({design, "--png", folder.path("images")});
+    QDir::setCurrent(working);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_NE(run.errors.find("File Import: Could not load linked image: /nonexistent/logo.png\n"), std::string::npos)
-        << run.errors;
-    EXPECT_EQ(reportItems(readAll(folder.path("report.json"))).order.size(), 1);
-}
-
-TEST(HostPlaceCommand, UsageAndHelp)
-{
-    struct Case {
-        const char* name;
-        QStringList arguments;
-        int exitCode;
-        std::string out;
-        std::string errors;
-    };
-    const Case cases[] = {
-        {"help", {"--help"}, 0, "usage: layouthost place DESIGN [--pack] [--png DIR] [--report FILE]\n", ""},
-        {"no design", {}, 2, "", "a design file is needed\nusage: layouthost place DESIGN"},
-        {"two designs", {"a.json", "b.json"}, 2, "", "unexpected argument b.json\nusage: layouthost place DESIGN"},
-        {"report without a file", {"a.json", "--report"}, 2, "", "Missing value after '--report'."},
-    };
-    for (const Case& c : cases) {
-        const CommandRun run = place(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
-        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.name;
-        EXPECT_EQ(run.errors.substr(0, c.errors.size()), c.errors) << c.name;
-    }
+    EXPECT_EQ(run.errors.find("File Import"), std::string::npos) << run.errors;
+    const QColor drawn = QImage(folder.path("images/job-0.png")).pixelColor(8, 6);
+    EXPECT_GT(drawn.blue() - drawn.red(), 100) << "the logo is drawn: " << drawn.name().toStdString();
 }

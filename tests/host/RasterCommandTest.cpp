@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 using namespace hosttest;
 
@@ -17,10 +16,7 @@ namespace {
 
 CommandRun raster(const QStringList& arguments)
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int exitCode = host::runRasterCommand(arguments, out, errors);
-    return {exitCode, out.str(), errors.str()};
+    return runCommand(host::runRasterCommand, arguments);
 }
 
 TEST(RasterCommandTest, PrintsTheChunkAtTheEngraversResolution)
@@ -75,14 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"group", {"--item", "10"}, 1, "is a group; rasterize one of its items: 11 12"},
                     RefusalCase{"zero_dpi", {"--item", "1", "--dpi", "0"}, 2, "--dpi needs"},
                     RefusalCase{"dpi_not_a_number", {"--item", "1", "--dpi", "fine"}, 2, "--dpi needs"},
-                    RefusalCase{"dpi_beyond_the_limit", {"--item", "1", "--dpi", "1e7"}, 1, "limit"}),
+                    RefusalCase{"fractional_dpi", {"--item", "1", "--dpi", "599.9"}, 2, "--dpi needs a whole number"},
+                    RefusalCase{"dpi_below_one", {"--item", "1", "--dpi", "0.5"}, 2, "--dpi needs a whole number"},
+                    RefusalCase{"dpi_in_exponent_form", {"--item", "1", "--dpi", "1e3"}, 2,
+                                "--dpi needs a whole number"},
+                    RefusalCase{"dpi_beyond_float", {"--item", "1", "--dpi", "16777217"}, 2,
+                                "--dpi needs a whole number of dots per inch from 1 to 16777216, not \"16777217\""},
+                    RefusalCase{"dpi_beyond_the_limit", {"--item", "1", "--dpi", "10000000"}, 1, "limit"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(RasterCommandTest, UnwritableImageFailsAfterTheChunk)
 {
     const CommandRun run = raster({sampleDesign(), "--item", "1", "--png", "/nonexistent/folder/x.png"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("could not write the image /nonexistent/folder/x.png"), std::string::npos)
+    EXPECT_NE(run.errors.find("cannot write the image /nonexistent/folder/x.png: "), std::string::npos)
         << run.errors;
     EXPECT_NE(run.out.find("item 1: x "), std::string::npos) << run.out;
 }

@@ -16,20 +16,12 @@ namespace {
 
 CommandRun run(const QStringList& arguments)
 {
-    return runLayoutCommand(host::runRunCommand, arguments);
+    return runCommand(host::runRunCommand, arguments);
 }
 
 ReportItems reportOf(const CommandRun& command)
 {
     return reportItems(QByteArray::fromStdString(command.out));
-}
-
-int lineCount(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 } // namespace
@@ -78,9 +70,10 @@ TEST(HostRunCommand, ARunThatThrowsEndsWithOneErrorLine)
 {
     const CommandRun command = run({"Explode", sampleDesign(), "--report", "-"});
     EXPECT_EQ(command.exitCode, 1);
-    EXPECT_EQ(lineCount(command.errors, "failed"), 1) << command.errors;
+    EXPECT_EQ(occurrences(command.errors, "failed"), 1) << command.errors;
     EXPECT_NE(command.errors.find("progress: 30%\n"), std::string::npos) << command.errors;
-    EXPECT_NE(command.errors.find("the run of Explode failed: the run ran out of cheese\n"), std::string::npos)
+    EXPECT_NE(command.errors.find("the run of Explode failed: std::runtime_error: the run ran out of cheese\n"),
+              std::string::npos)
         << command.errors;
     EXPECT_EQ(command.out, "") << "no report after a failed run";
 }
@@ -96,7 +89,7 @@ TEST(HostRunCommand, RefusalsComeBeforeTheRun)
         {"unknown algorithm", {"Nope", sampleDesign()}, "Could not load algorithm: Nope\n"},
         {"algorithm id in another case", {"packsheets", sampleDesign()}, "Could not load algorithm: packsheets\n"},
         {"unknown parameter", {"PackSheets", sampleDesign(), "--param", "Speed=3"},
-         "--param Speed=3: PackSheets has no parameter Speed (its parameters: Gap, Order, Top)\n"},
+         "--param Speed=3: PackSheets has no parameter Speed (its parameters: Gap, Order, Top, BinId)\n"},
         {"value that does not convert", {"PackSheets", sampleDesign(), "--param", "Gap=wide"},
          "--param Gap=wide: Gap takes a finite number\n"},
         {"enumeration key unknown", {"PackSheets", sampleDesign(), "--param", "Order=Sideways"},
@@ -116,15 +109,34 @@ TEST(HostRunCommand, RefusalsComeBeforeTheRun)
     }
 }
 
-TEST(HostRunCommand, UsageAndHelp)
+// The packing bin is checked against the design before the run, as
+// --select is: a bin that names no item would pack nothing and say nothing.
+TEST(HostRunCommand, ThePackingBinIsAnItemOfTheDesign)
 {
-    const CommandRun help = run({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("usage: layouthost run ALGORITHM DESIGN [--select ID,...] [--param NAME=VALUE]...", 0), 0u)
-        << help.out;
-    EXPECT_NE(help.out.find("--param <NAME=VALUE>"), std::string::npos) << help.out;
-    const CommandRun missing = run({"PackSheets"});
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.errors.rfind("an algorithm id and a design file are needed\nusage: layouthost run", 0), 0u)
-        << missing.errors;
+    struct Case {
+        const char* name;
+        std::string id;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no item has the id", "999", true},
+        {"the highest id", "2147483646", true},
+        {"below none", "-2", true},
+        {"none: the bed", "-1", false},
+        {"a top-level item", "20", false},
+        {"an item in a group", "11", false},
+    };
+    for (const Case& c : cases) {
+        const QString bin = QString::fromStdString("BinId=" + c.id);
+        const CommandRun command = run({"PackSheets", sampleDesign(), "--param", bin, "--report", "-"});
+        EXPECT_EQ(command.exitCode, c.refused ? 1 : 0) << c.name << ": " << command.errors;
+        if (!c.refused)
+            continue;
+        const std::string refusal = "--param BinId=" + c.id + ": " + c.id + " is not the id of an item of the design\n";
+        EXPECT_NE(command.errors.find(refusal), std::string::npos) << c.name << ": " << command.errors;
+        EXPECT_EQ(command.errors.find("progress:"), std::string::npos) << c.name << ": nothing ran";
+        EXPECT_EQ(command.out, "") << c.name;
+    }
+    const ReportItems items = reportOf(run({"PackSheets", sampleDesign(), "--param", "BinId=20", "--report", "-"}));
+    EXPECT_EQ(minimumCorner(items.byId.at(20)), QPointF(120, 70)) << "the bin stays where it is";
 }

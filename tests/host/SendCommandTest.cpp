@@ -14,19 +14,22 @@
 #include <functional>
 
 using namespace enginetest;
-using hosttest::CommandRun;
-using hosttest::testModule;
+using namespace hosttest;
 
 namespace {
 
-const std::vector<std::string> kRealDriver{ENGRAVER_DRIVER_PATH};
-
-CommandRun send(const QStringList& arguments, const std::vector<std::string>& drivers = kRealDriver)
+// A drivers folder holding the real driver.
+const PluginFolder& realDriver()
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int exitCode = host::runSendCommand(arguments, drivers, out, errors);
-    return {exitCode, out.str(), errors.str()};
+    static const PluginFolder folder;
+    static const bool filled = (folder.add(ENGRAVER_DRIVER_PATH, "libKorrinVexa.so"), true);
+    (void)filled;
+    return folder;
+}
+
+CommandRun send(const QStringList& arguments, const PluginFolder& drivers = realDriver())
+{
+    return runCommand(host::runSendCommand, arguments, pluginsIn(std::string(), drivers.path()));
 }
 
 QStringList at(unsigned short port)
@@ -167,8 +170,8 @@ TEST(HostSendCommand, BadSettingsNameTheSettingTheValueAndWhatIsAllowed)
 
 TEST(HostSendCommand, AnIpv6AddressAndTheHighestPortAreAllowed)
 {
-    const CommandRun run = send({"--ip", "::1", "--port", "65535", "--driver", "StandInDriver"},
-                                {testModule("StandInDriver")});
+    const PluginFolder drivers({"StandInDriver"});
+    const CommandRun run = send({"--ip", "::1", "--port", "65535", "--driver", "StandInDriver"}, drivers);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.out.find("::1 port 65535"), std::string::npos) << run.out;
 }
@@ -177,16 +180,15 @@ TEST(HostSendCommand, AnIpv6AddressAndTheHighestPortAreAllowed)
 // the job still reaches the driver that was asked for.
 TEST(HostSendCommand, FaultyDriverLibrariesAreReportedAndPassed)
 {
-    const std::vector<std::string> drivers{
-        testModule("ThrowingInfoDriver"), testModule("ThrowingVersionDriver"), testModule("ForeignThrowDriver"),
-        testModule("NullCreateDriver"), testModule("StandInDriver")};
+    const PluginFolder drivers(
+        {"ThrowingInfoDriver", "ThrowingVersionDriver", "ForeignThrowDriver", "NullCreateDriver", "StandInDriver"});
     const CommandRun run = send({"--driver", "StandInDriver"}, drivers);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.errors, testModule("ThrowingInfoDriver") + ": lumbra_get_driver_info threw: no record today\n"
-                              + testModule("ThrowingVersionDriver") + ": version threw: version is broken\n"
-                              + testModule("ForeignThrowDriver")
+    EXPECT_EQ(run.errors, drivers.file("ForeignThrowDriver")
                               + ": lumbra_get_driver_info threw: an exception that is not a std::exception\n"
-                              + testModule("NullCreateDriver") + ": driver NullCreateDriver has no create callback\n");
+                              + drivers.file("NullCreateDriver") + ": driver NullCreateDriver has no create callback\n"
+                              + drivers.file("ThrowingInfoDriver") + ": lumbra_get_driver_info threw: no record today\n"
+                              + drivers.file("ThrowingVersionDriver") + ": version threw: version is broken\n");
     EXPECT_NE(run.out.find("sent: the engraver acknowledged every step"), std::string::npos);
 }
 
@@ -196,44 +198,37 @@ TEST(HostSendCommand, DriverFaultsEndTheCommandWithAMessage)
         const char* name;
         std::string driver;
         std::string jobName;
+        std::string libraryLine; // what follows the library's path on the line naming it, if any
         std::string error;
     };
     const Case cases[] = {
-        {"record without create", "NullCreateDriver", "plate",
-         testModule("NullCreateDriver") + ": driver NullCreateDriver has no create callback\nno driver NullCreateDriver found\n"},
-        {"create returns null", "NullObjectDriver", "plate", "driver NullObjectDriver created no driver object\n"},
-        {"record export throws", "ThrowingInfoDriver", "plate",
-         testModule("ThrowingInfoDriver") + ": lumbra_get_driver_info threw: no record today\nno driver ThrowingInfoDriver found\n"},
-        {"refused by the driver before sending", "StandInDriver", "local refusal",
+        {"record without create", "NullCreateDriver", "plate", ": driver NullCreateDriver has no create callback\n",
+         "no driver NullCreateDriver found\n"},
+        {"create returns null", "NullObjectDriver", "plate", "", "driver NullObjectDriver created no driver object\n"},
+        {"record export throws", "ThrowingInfoDriver", "plate", ": lumbra_get_driver_info threw: no record today\n",
+         "no driver ThrowingInfoDriver found\n"},
+        {"refused by the driver before sending", "StandInDriver", "local refusal", "",
          "the driver refused the job before sending anything (local error): StandInDriver: the job is refused before sending\n"},
-        {"refused by the engraver", "StandInDriver", "engraver refusal",
+        {"refused by the engraver", "StandInDriver", "engraver refusal", "",
          "job not accepted: The engraver refused the job at the control file (reply byte 0x01)\n"},
     };
     for (const Case& c : cases) {
         const JobFileOnDisk file("name " + c.jobName + "\nvector\nend\n");
-        const CommandRun run = send({"--driver", QString::fromStdString(c.driver), file.path()},
-                                    {testModule(c.driver)});
+        const PluginFolder drivers({c.driver});
+        const CommandRun run = send({"--driver", QString::fromStdString(c.driver), file.path()}, drivers);
         EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(run.errors, c.error) << c.name;
+        const std::string libraryLine = c.libraryLine.empty() ? "" : drivers.file(c.driver) + c.libraryLine;
+        EXPECT_EQ(run.errors, libraryLine + c.error) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
     }
 }
 
 TEST(HostSendCommand, ADriverOfAnotherVersionIsReportedAndUsed)
 {
-    const CommandRun run = send({"--driver", "OtherVersionDriver"}, {testModule("OtherVersionDriver")});
+    const PluginFolder drivers({"OtherVersionDriver"});
+    const CommandRun run = send({"--driver", "OtherVersionDriver"}, drivers);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors,
-              testModule("OtherVersionDriver") + ": Version mismatch, loaded version is: 3 vs. current version: 0\n");
+              drivers.file("OtherVersionDriver") + ": Version mismatch, loaded version is: 3 vs. current version: 0\n");
     EXPECT_NE(run.out.find("sent: the engraver acknowledged every step"), std::string::npos);
-}
-
-TEST(HostSendCommand, HelpPrintsTheUsage)
-{
-    const CommandRun run = send({"--help"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind("usage: layouthost send [--ip ADDRESS] [--port PORT] [--driver ID] [JOBFILE]\n", 0), 0u)
-        << run.out;
-    EXPECT_NE(run.out.find("--port <PORT>"), std::string::npos) << run.out;
-    EXPECT_EQ(run.errors, "");
 }

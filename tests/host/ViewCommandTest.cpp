@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 using namespace hosttest;
 
@@ -26,10 +25,7 @@ QString viewDesign()
 
 CommandRun view(const QStringList& arguments)
 {
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int exitCode = host::runViewCommand(arguments, out, errors);
-    return {exitCode, out.str(), errors.str()};
+    return runCommand(host::runViewCommand, arguments);
 }
 
 // The rectangle the command printed for `what` ("job 0 bed"), or a null one.
@@ -132,7 +128,7 @@ TEST(ViewCommandTest, UnwritablePictureFails)
 {
     const CommandRun run = view({viewDesign(), "--png", "/nonexistent/folder/view.png"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("could not write the picture /nonexistent/folder/view.png"), std::string::npos)
+    EXPECT_NE(run.errors.find("cannot write the image /nonexistent/folder/view.png"), std::string::npos)
         << run.errors;
 }
 

@@ -2,7 +2,6 @@
 #include "TestScene.h"
 
 #include "items/LayoutItem.h"
-#include "scene/UserEditing.h"
 
 #include <QPainterPath>
 #include <QPen>
@@ -13,45 +12,33 @@ LayoutItem* TestScene::makeItem(const QRectF& rectMm, QColor color, float penWid
 {
     QPainterPath path;
     path.addRect(QRectF(QPointF(0.0, 0.0), rectMm.size()));
-    auto* item = new LayoutItem(path, &settingsHub);
-    item->recordUndo = false;
-    QPen pen(color);
-    pen.setCosmetic(true);
-    pen.setWidth(int(penWidth));
-    item->setPen(pen);
-    item->commandProcessor = &commandProcessor;
-    item->editView = scene.editView;
-    item->id = scene.assignItemId(requestedId);
-    item->shape.id = requestedId;
-    item->shape.color = color;
-    item->shape.penWidth = penWidth;
-    item->shape.position = rectMm.topLeft();
-    item->baseWidth = float(rectMm.width());
-    item->baseHeight = float(rectMm.height());
-    setUserEditing(item, true);
-    item->setPos(rectMm.topLeft());
-    item->applyShapeTransform();
-    item->recordUndo = true;
-    return item;
+    return scene.newLayoutItem(path, requestedId, [&](LayoutItem* item) {
+        QPen pen(color);
+        pen.setCosmetic(true);
+        pen.setWidth(int(penWidth));
+        item->setPen(pen);
+        item->shape.id = requestedId;
+        item->shape.color = color;
+        item->shape.penWidth = penWidth;
+        item->shape.position = rectMm.topLeft();
+        item->baseWidth = float(rectMm.width());
+        item->baseHeight = float(rectMm.height());
+        item->setPos(rectMm.topLeft());
+        item->applyShapeTransform();
+    });
 }
 
 LayoutItem* TestScene::makeGroup(const QList<LayoutItem*>& members, int requestedId)
 {
-    auto* group = new LayoutItem(QPainterPath(), &settingsHub);
-    group->recordUndo = false;
-    group->isGroup = true;
-    group->commandProcessor = &commandProcessor;
-    group->editView = scene.editView;
-    group->id = scene.assignItemId(requestedId);
-    group->shape.id = requestedId;
-    setUserEditing(group, true);
-    for (LayoutItem* member : members)
-        member->setParentItem(group);
-    const QRectF bounds = group->childrenBoundingRect();
-    group->baseWidth = float(bounds.width());
-    group->baseHeight = float(bounds.height());
-    group->recordUndo = true;
-    return group;
+    return scene.newLayoutItem(QPainterPath(), requestedId, [&](LayoutItem* group) {
+        group->isGroup = true;
+        group->shape.id = requestedId;
+        for (LayoutItem* member : members)
+            member->setParentItem(group);
+        const QRectF bounds = group->childrenBoundingRect();
+        group->baseWidth = float(bounds.width());
+        group->baseHeight = float(bounds.height());
+    });
 }
 
 } // namespace testsupport

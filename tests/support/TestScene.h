@@ -17,14 +17,13 @@ class TestScene : public host::HostScene {
 public:
     using host::HostScene::HostScene;
 
-    // A movable, selectable leaf whose outline is `rectMm` moved to the
-    // origin, placed at the rectangle's top-left corner, with a cosmetic pen
-    // of that colour and width and an id by the scene's id rule. The item is
-    // in no job yet.
+    // A leaf wired by PrintViewScene::newLayoutItem whose outline is `rectMm`
+    // moved to the origin, placed at the rectangle's top-left corner, with a
+    // cosmetic pen of that colour and width. The item is in no job yet.
     LayoutItem* makeItem(const QRectF& rectMm, QColor color = Qt::black, float penWidth = 1.0f, int requestedId = -1);
-    // A group at the origin holding `members` (items in no job) as children
-    // at their current positions, with an id by the scene's id rule. The
-    // group is in no job yet.
+    // A group wired by PrintViewScene::newLayoutItem, at the origin, holding
+    // `members` (items in no job) as children at their current positions.
+    // The group is in no job yet.
     LayoutItem* makeGroup(const QList<LayoutItem*>& members, int requestedId = -1);
 };
 

@@ -1,7 +1,7 @@
 // Operands of the region combination and their Boolean operations.
 #include "RegionCombination.h"
 
-#include "geometry/ClipperUnits.h"
+#include "geometry/ClipperPaths.h"
 #include "items/LayoutItemOutline.h"
 #include "geometry/PolygonBasics.h"
 #include "geometry/PolygonBoolean.h"
@@ -51,11 +51,7 @@ PositionedPolygon positionedPolygonFromItem(const LayoutItem* item)
 
 ClipperLib::Path positionedPolygonToPath(const PositionedPolygon& polygon)
 {
-    const QPolygonF points = placed(polygon);
-    ClipperLib::Path path;
-    path.reserve(std::size_t(points.size()));
-    polygonToIntPath(points.cbegin(), points.cend(), path);
-    return path;
+    return toClipperPath(placed(polygon));
 }
 
 QList<QPolygonF> clipPositionedPolygons(const QList<PositionedPolygon>& subjects,

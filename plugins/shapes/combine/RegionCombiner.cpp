@@ -38,14 +38,14 @@ bool RegionCombiner::run()
 
     QList<QPolygonF> regions;
     try {
-        regions = combine(parameter<CSGOperation::Values>("OpType"), a, b);
+        regions = combine(parameter<CSGOperation::Values>(kOperationParameter), a, b);
     } catch (const ClipperLib::clipperException& error) {
         qDebug() << "Region combination failed:" << error.what();
         return false;
     }
     if (regions.isEmpty())
         return false;
-    const int jobId = jobIdOfItem(*scene, selected[0]);
+    const int jobId = bedJobId(*scene, selected[0]);
     children.append(std::make_shared<CreateInJobCommand>(scene, redOutlinesShape(regions), jobId));
     return true;
 }

@@ -3,19 +3,20 @@
 #include "RegionCombiner.h"
 
 #include "algorithm/AlgorithmPlugin.h"
-#include "platform/PluginExport.h"
+#include "algorithm/AlgorithmExport.h"
 
 namespace {
 
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
-    descriptor.id = "CombineRegions";
+    descriptor.id = RegionCombiner::kId;
     descriptor.title = "Perform a CSG Operation";
     descriptor.flagA = false;
     // Making the default holder registers the converters of CSGOperation.
     descriptor.parameters = {
-        {"OpType", "Operation", QVariant::fromValue(EnumHolderPool<CSGOperation>::descriptorDefault(CSGOperation::UNION))},
+        {RegionCombiner::kOperationParameter, "Operation",
+         QVariant::fromValue(EnumHolderPool<CSGOperation>::descriptorDefault(CSGOperation::UNION))},
     };
     descriptor.flagB = false;
     return descriptor;

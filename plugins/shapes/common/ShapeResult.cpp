@@ -21,14 +21,10 @@ PrintShape redOutlinesShape(const QList<QPolygonF>& polygons)
     return shape;
 }
 
-int jobIdOfItem(const PrintViewScene& scene, const LayoutItem* item)
+int bedJobId(const PrintViewScene& scene, const LayoutItem* item)
 {
-    if (item == nullptr || item->jobArea == nullptr)
-        return -1;
-    for (const auto& [id, job] : scene.jobs)
-        if (job && job->bedRect == item->jobArea)
-            return id;
-    return -1;
+    const PrintJob* job = item ? scene.jobOfBed(item->jobArea) : nullptr;
+    return job ? job->id : -1;
 }
 
 QPointF positionInJob(const LayoutItem* item)

@@ -19,9 +19,10 @@ QColor resultColour();
 // No polygon gives a shape without children.
 PrintShape redOutlinesShape(const QList<QPolygonF>& polygons);
 
-// The id of the job whose bed is the item's job area; -1 for an item in no
-// job (or a null item).
-int jobIdOfItem(const PrintViewScene& scene, const LayoutItem* item);
+// The id of the job on whose bed the item lies (the job whose bed is the
+// item's jobArea); -1 for an item in no job (or a null item). Not the
+// scene's jobIdOfItem, which gives the job recorded for the item's id, or 0.
+int bedJobId(const PrintViewScene& scene, const LayoutItem* item);
 
 // The item's position in its job area's coordinates (millimetres from the
 // top-left corner of its bed); its scene position when it lies in no job.

@@ -2,17 +2,17 @@
 #include "OutlineThinner.h"
 
 #include "algorithm/AlgorithmPlugin.h"
-#include "platform/PluginExport.h"
+#include "algorithm/AlgorithmExport.h"
 
 namespace {
 
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
-    descriptor.id = "ThinOutlines";
+    descriptor.id = OutlineThinner::kId;
     descriptor.title = "Simplify Selected Objects";
     descriptor.flagA = false;
-    descriptor.parameters = {{"Level", "Complexity Level", QVariant(int(1))}};
+    descriptor.parameters = {{OutlineThinner::kLevelParameter, "Complexity Level", QVariant(int(1))}};
     descriptor.flagB = false;
     return descriptor;
 }

@@ -11,7 +11,6 @@ using Lumbra::Job::VectorCommand;
 
 namespace {
 
-
 PrintShape polylineStartingAt(QPointF point, QColor colour)
 {
     PrintShape polyline;
@@ -21,7 +20,8 @@ PrintShape polylineStartingAt(QPointF point, QColor colour)
     return polyline;
 }
 
-bool isMove(std::int32_t type)
+// A travel move or a cut: the commands that draw, unlike settings changes.
+bool isMoveOrCut(std::int32_t type)
 {
     return type == VectorCommand::MoveTo || type == VectorCommand::LineTo;
 }
@@ -50,7 +50,7 @@ PrintShape previewShape(const QList<VectorCommand>& commands, double dpi)
     std::int32_t previousType = VectorCommand::MoveTo;
     PrintShape current = polylineStartingAt(last, travelColour());
     for (const VectorCommand& command : commands) {
-        if (!isMove(command.type))
+        if (!isMoveOrCut(command.type))
             continue;
         if (command.type != previousType) {
             result.children.push_back(current);

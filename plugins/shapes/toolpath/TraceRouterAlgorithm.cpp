@@ -18,7 +18,7 @@ int previewJobId(const PrintViewScene& scene, const QList<LayoutItem*>& leaves)
 {
     const auto inJob = std::find_if(leaves.begin(), leaves.end(),
                                     [](const LayoutItem* leaf) { return leaf->jobArea != nullptr; });
-    return inJob == leaves.end() ? -1 : jobIdOfItem(scene, *inJob);
+    return inJob == leaves.end() ? -1 : bedJobId(scene, *inJob);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 class TraceRouterAlgorithm : public Algorithm {
 public:
+    // The id the plug-in publishes; the algorithm has no parameters.
+    static constexpr char kId[] = "TraceRouter";
+
     using Algorithm::Algorithm;
 
     // Plans the leaves of the selected items (groups replaced by their

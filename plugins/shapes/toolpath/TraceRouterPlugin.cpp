@@ -2,14 +2,14 @@
 #include "TraceRouterAlgorithm.h"
 
 #include "algorithm/AlgorithmPlugin.h"
-#include "platform/PluginExport.h"
+#include "algorithm/AlgorithmExport.h"
 
 namespace {
 
 AlgorithmDescriptor describeAlgorithm()
 {
     AlgorithmDescriptor descriptor;
-    descriptor.id = "TraceRouter";
+    descriptor.id = TraceRouterAlgorithm::kId;
     descriptor.title = "Preview Tool Path";
     descriptor.flagA = false;
     descriptor.flagB = true;

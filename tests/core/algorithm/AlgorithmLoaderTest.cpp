@@ -1,8 +1,10 @@
 // The algorithm loader on real folders of test plug-ins: which files it
-// takes, its output lines, version mismatches, ids shared by two libraries,
-// failures during a scan, and creating algorithms by id.
+// takes, its output lines and the streams they go to, version mismatches,
+// ids shared by two libraries, entries that are no libraries, failures during
+// a scan, and creating algorithms by id.
 #include "algorithm/AlgorithmLoader.h"
 
+#include "HostileFiles.h"
 #include "algorithm/Algorithm.h"
 #include "algorithm/LoaderProbePlugin.h"
 #include "platform/DynamicLibrary.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -81,7 +84,7 @@ TEST_F(LoaderFolder, TakesOnlyFilesWithTheExactSuffix)
     const Output output = captured([&] { loader = std::make_unique<AlgorithmLoader>(QStringList{dir}); });
 
     EXPECT_EQ(output.out, loadingLine(dir) + addingLine(a));
-    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(output.err, (dir + "/d.so: not a regular file (a directory)\n").toStdString());
     ASSERT_EQ(loader->plugins.size(), 1u);
     const AlgorithmPlugin& plugin = loader->plugins.at("ProbeAlgorithm");
     EXPECT_EQ(plugin.descriptor.title, "First probe");
@@ -146,6 +149,34 @@ TEST_F(LoaderFolder, LaterLibraryWithTheSameIdWins)
         << "the replaced library stays loaded";
 }
 
+// What a folder may hold under a library's name besides a library. None is
+// opened (a FIFO would block the open for ever), each is one line naming it,
+// and the library beside it is still loaded.
+class HostileEntries : public LoaderFolder,
+                       public ::testing::WithParamInterface<testsupport::HostileLibraryEntry> {};
+
+TEST_P(HostileEntries, AreOneLineEachAndTheLibraryBesideThemLoads)
+{
+    const testsupport::HostileLibraryEntry& row = GetParam();
+    const QString dir = folder("plugins");
+    const std::string good = place(LOADER_PROBE_FIRST_PATH, dir, "good.so");
+    const std::string hostile = (dir + "/hostile.so").toStdString();
+    ASSERT_TRUE(row.file.make(hostile)) << hostile;
+    std::unique_ptr<AlgorithmLoader> loader;
+    const Output output = captured([&] { loader = std::make_unique<AlgorithmLoader>(QStringList{dir}); });
+
+    EXPECT_EQ(output.err, hostile + ": " + row.problem + "\n");
+    EXPECT_EQ(output.out, loadingLine(dir) + addingLine(good));
+    EXPECT_EQ(loader->plugins.count("ProbeAlgorithm"), 1u);
+    ASSERT_EQ(loader->unusedLibraries.size(), 1u);
+    EXPECT_EQ(loader->unusedLibraries[0].path, hostile);
+    EXPECT_EQ(loader->unusedLibraries[0].reason, row.problem);
+    EXPECT_TRUE(loader->unusedLibraries[0].logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, HostileEntries, ::testing::ValuesIn(testsupport::kHostileLibraryEntries),
+                         testsupport::hostileEntryName);
+
 TEST_F(LoaderFolder, LibraryThatDoesNotLoadWritesAnEmptyErrorLine)
 {
     const QString dir = folder("plugins");
@@ -158,6 +189,10 @@ TEST_F(LoaderFolder, LibraryThatDoesNotLoadWritesAnEmptyErrorLine)
     EXPECT_EQ(output.out, loadingLine(dir) + addingLine((dir + "/broken.so").toStdString()));
     EXPECT_EQ(output.err, "\n");
     EXPECT_TRUE(loader->plugins.empty());
+    ASSERT_EQ(loader->unusedLibraries.size(), 1u);
+    EXPECT_EQ(loader->unusedLibraries[0].reason.rfind("cannot be loaded: ", 0), 0u)
+        << loader->unusedLibraries[0].reason;
+    EXPECT_FALSE(loader->unusedLibraries[0].logged);
 }
 
 TEST_F(LoaderFolder, LibraryWithoutTheExportsIsSkippedSilently)
@@ -169,23 +204,24 @@ TEST_F(LoaderFolder, LibraryWithoutTheExportsIsSkippedSilently)
     EXPECT_EQ(output.out, loadingLine(dir) + addingLine(path));
     EXPECT_EQ(output.err, "");
     EXPECT_TRUE(loader->plugins.empty());
+    ASSERT_EQ(loader->unusedLibraries.size(), 1u);
+    EXPECT_EQ(loader->unusedLibraries[0].reason, "has no version export");
 }
 
-TEST_F(LoaderFolder, ExceptionFromAPlugInEndsOnlyThatFolder)
+TEST_F(LoaderFolder, ALibraryThatThrowsIsReportedAndTheScanGoesOn)
 {
-    AlgorithmLoader loader(QStringList{});
-    const std::string kept = place(LOADER_PROBE_FIRST_PATH, folder("kept"), "kept.so");
-    const std::string throwing = place(LOADER_PROBE_THROWING_PATH, folder("bad"), "throwing.so");
-    const std::string later = place(LOADER_PROBE_VERSION_ONE_PATH, folder("later"), "later.so");
-    const Output output = captured([&] {
-        loader.addLibrary(kept);
-        loader.loadFolder(folder("bad").toStdString());
-        loader.loadFolder(folder("later").toStdString());
-    });
-    EXPECT_EQ(output.out, addingLine(kept) + loadingLine(folder("bad")) + addingLine(throwing) +
-                              "probe export failed\n" + loadingLine(folder("later")) + addingLine(later));
-    EXPECT_EQ(loader.plugins.count("ProbeAlgorithm"), 1u) << "registered before the failure";
-    EXPECT_EQ(loader.plugins.count("VersionOne"), 1u) << "the next folder is scanned normally";
+    const QString dir = folder("plugins");
+    const std::string throwing = place(LOADER_PROBE_THROWING_PATH, dir, "throwing.so");
+    const std::string later = place(LOADER_PROBE_VERSION_ONE_PATH, dir, "later.so");
+    std::unique_ptr<AlgorithmLoader> loader;
+    const Output output = captured([&] { loader = std::make_unique<AlgorithmLoader>(QStringList{dir}); });
+
+    EXPECT_NE(output.out.find(addingLine(throwing) + "probe export failed\n"), std::string::npos) << output.out;
+    EXPECT_NE(output.out.find(addingLine(later)), std::string::npos) << output.out;
+    EXPECT_EQ(loader->plugins.count("VersionOne"), 1u) << "the library beside it is still loaded";
+    ASSERT_EQ(loader->unusedLibraries.size(), 1u);
+    EXPECT_EQ(loader->unusedLibraries[0].path, throwing);
+    EXPECT_EQ(loader->unusedLibraries[0].reason, "tarvo_algorithm_get_plugin threw: probe export failed");
 }
 
 TEST_F(LoaderFolder, FolderThatIsAFileWritesTheFailureAndGoesOn)
@@ -282,6 +318,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateFailure{"unknownId", "PackSheets", "Could not load algorithm: PackSheets"},
                       CreateFailure{"createReturnsNull", "NullProbe", "Could not create algorithm: NullProbe"}),
     [](const ::testing::TestParamInfo<CreateFailure>& info) { return info.param.name; });
+
+TEST_F(LoaderFolder, LogStreamsTakeTheLinesWhileTheyLive)
+{
+    const QString dir = folder("plugins");
+    const std::string good = place(LOADER_PROBE_FIRST_PATH, dir, "good.so");
+    QDir().mkdir(dir + "/sub.so");
+    std::ostringstream progress;
+    std::ostringstream problems;
+    const Output output = captured([&] {
+        {
+            const AlgorithmLoader::LogStreams log(progress, problems);
+            AlgorithmLoader loader(QStringList{dir});
+        }
+        AlgorithmLoader after(QStringList{});
+        after.loadFolder(root.filePath("nowhere").toStdString());
+    });
+    EXPECT_EQ(progress.str(), loadingLine(dir) + addingLine(good));
+    EXPECT_EQ(problems.str(), (dir + "/sub.so: not a regular file (a directory)\n").toStdString());
+    EXPECT_EQ(output.out, loadingLine(root.filePath("nowhere"))) << "the standard streams again afterwards";
+    EXPECT_EQ(output.err, "");
+}
 
 TEST(AlgorithmLoader, CoreInstanceIsBuiltOnce)
 {

@@ -122,8 +122,34 @@ TEST(AlgorithmParameter, ReadsConvertOrFallBackToDefault)
     EXPECT_EQ(algorithm.parameter<int>("DigitsText"), 42);
     EXPECT_TRUE(algorithm.parameter<bool>("Flag"));
     EXPECT_FALSE(algorithm.parameter<bool>("IntFlag"));
-    EXPECT_EQ(algorithm.parameter<int>("Missing"), 0);
     EXPECT_EQ(algorithm.parameters.size(), 6) << "reading must not add entries";
+}
+
+// A name that was not given is refused with the names that were, for every
+// kind of value and also when it differs from a given name only in case;
+// reading it adds nothing.
+TEST(AlgorithmParameter, ANameThatWasNotGivenIsRefused)
+{
+    const auto refusal = [](auto read) {
+        try {
+            read();
+        } catch (const UnknownParameterError& error) {
+            return std::string(error.what());
+        }
+        return std::string("not refused");
+    };
+    const ProbeAlgorithm algorithm(nullptr, {{"MinDist", "", 2.5f}, {"BinId", "", -1}});
+    const std::string mistyped = "no parameter \"MinDistance\" was given (given: BinId, MinDist)";
+    EXPECT_EQ(refusal([&] { algorithm.parameter<float>("MinDistance"); }), mistyped);
+    EXPECT_EQ(refusal([&] { algorithm.parameter<int>("MinDistance"); }), mistyped);
+    EXPECT_EQ(refusal([&] { algorithm.parameter<bool>("MinDistance"); }), mistyped);
+    EXPECT_EQ(refusal([&] { algorithm.parameter<SampleChoice::Values>("MinDistance"); }), mistyped);
+    EXPECT_EQ(refusal([&] { algorithm.parameter<int>("binid"); }),
+              "no parameter \"binid\" was given (given: BinId, MinDist)");
+    EXPECT_EQ(algorithm.parameters.size(), 2);
+
+    const ProbeAlgorithm empty(nullptr, {});
+    EXPECT_EQ(refusal([&] { empty.parameter<int>("BinId"); }), "no parameter \"BinId\" was given (given: none)");
 }
 
 TEST(AlgorithmParameter, HolderReadsAsEnumerationAndInt)

@@ -3,10 +3,10 @@
 #include "algorithm/EchoAlgorithmPlugin.h"
 
 #include "algorithm/Algorithm.h"
+#include "algorithm/AlgorithmExport.h"
 #include "algorithm/AlgorithmPlugin.h"
 #include "algorithm/AlgorithmSignalBus.h"
 #include "algorithm/EnumParameterHolder.h"
-#include "platform/PluginExport.h"
 
 #include <QObject>
 

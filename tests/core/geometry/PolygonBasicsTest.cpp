@@ -43,6 +43,23 @@ TEST(SignedArea, CountsTheClosingEdge)
         EXPECT_DOUBLE_EQ(signedArea(c.polygon), c.area) << c.name;
 }
 
+TEST(PositivelyOriented, ReversesOnlyNegativeRings)
+{
+    struct Case {
+        const char* name;
+        QPolygonF polygon;
+        QPolygonF expected;
+    };
+    const Case cases[] = {
+        {"counter-clockwise kept", polygon({{0, 0}, {10, 0}, {0, 10}}), polygon({{0, 0}, {10, 0}, {0, 10}})},
+        {"clockwise reversed", polygon({{0, 0}, {0, 10}, {10, 0}}), polygon({{10, 0}, {0, 10}, {0, 0}})},
+        {"no area kept", polygon({{0, 0}, {5, 0}, {10, 0}}), polygon({{0, 0}, {5, 0}, {10, 0}})},
+        {"empty", QPolygonF(), QPolygonF()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(positivelyOriented(c.polygon), c.expected) << c.name;
+}
+
 TEST(RotatePoint, TurnsByMinusTheAngle)
 {
     struct Case {

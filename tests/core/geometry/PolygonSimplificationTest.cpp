@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -20,23 +22,65 @@ QPolygonF polygon(std::initializer_list<QPointF> points)
     return QPolygonF(QVector<QPointF>(points));
 }
 
-// (0, 0), (10, 0), then a corner at (10, 0) turning by `degrees`, then a far
-// point: whether (10, 0) survives tells whether that turn alone is kept.
+// (0, 0), (0.4, 0), then a corner at (0.4, 0) turning by `degrees`, then a
+// far point: whether (0.4, 0) survives tells whether that turn alone is
+// kept. The arms are short enough that dropping the corner of a turn below
+// 2.5626 degrees moves the outline by less than the cleaning tolerance.
 QPolygonF singleTurn(double degrees)
 {
     const double a = degrees * kPi / 180.0;
-    return polygon({{0, 0}, {10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}, {0, 30}});
+    return polygon({{0, 0}, {0.4, 0}, {0.4 + 0.4 * std::cos(a), 0.4 * std::sin(a)}, {0, 30}});
 }
 
-// Points on a circle of radius 50, one every `stepDegrees`, counter-clockwise.
-QPolygonF arc(int count, double stepDegrees)
+// Points on a circle of `radius` mm, one every `stepDegrees`,
+// counter-clockwise.
+QPolygonF arc(int count, double stepDegrees, double radius)
 {
     QPolygonF points;
     for (int i = 0; i < count; ++i) {
         const double a = i * stepDegrees * kPi / 180.0;
-        points.append(QPointF(50 * std::cos(a), 50 * std::sin(a)));
+        points.append(QPointF(radius * std::cos(a), radius * std::sin(a)));
     }
     return points;
+}
+
+// Points of the ellipse with semi-axes 130.6 and 31.6 mm whose bounding box
+// starts at the origin, counter-clockwise from its right end.
+QPolygonF ellipse(int count)
+{
+    QPolygonF points;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * kPi * i / count;
+        points.append(QPointF(130.6 + 130.6 * std::cos(a), 31.6 + 31.6 * std::sin(a)));
+    }
+    return points;
+}
+
+double segmentDistance(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+    const QPointF closest = a + ab * t;
+    return std::hypot(p.x() - closest.x(), p.y() - closest.y());
+}
+
+// How far the point lies from the closed ring.
+double ringDistance(QPointF p, const QPolygonF& ring)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < ring.size(); ++k)
+        best = std::min(best, segmentDistance(p, ring[k], ring[(k + 1) % ring.size()]));
+    return best;
+}
+
+// The largest distance of a drawn point from the cleaned ring.
+double largestCut(const QPolygonF& drawn, const QPolygonF& cleaned)
+{
+    double largest = 0;
+    for (const QPointF& p : drawn)
+        largest = std::max(largest, ringDistance(p, cleaned));
+    return largest;
 }
 
 const QPolygonF kLShape = polygon({{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}});
@@ -66,7 +110,7 @@ TEST(CleanPolygon, DropsStraightAndClosePoints)
         {"last point kept even when close", polygon({{0, 0}, {10, 0}, {10, 10}, {0.1, 0.1}}),
          polygon({{0, 0}, {10, 0}, {10, 10}, {0.1, 0.1}})},
         {"turn of 2.5626 degrees kept alone", singleTurn(2.5626),
-         polygon({{0, 0}, {10, 0}, singleTurn(2.5626)[2], {0, 30}})},
+         polygon({{0, 0}, {0.4, 0}, singleTurn(2.5626)[2], {0, 30}})},
         {"turn of 2.5 degrees dropped alone", singleTurn(2.5), polygon({{0, 0}, singleTurn(2.5)[2], {0, 30}})},
     };
     for (const Case& c : cases)
@@ -76,11 +120,165 @@ TEST(CleanPolygon, DropsStraightAndClosePoints)
 TEST(CleanPolygon, SmallTurnsAddUpUntilTheyCount)
 {
     // Each 1 degree turn adds 1 − cos 1° ≈ 0.000152: the seventh in a row
-    // brings the sum past 0.001, so every seventh point is kept.
-    const QPolygonF input = arc(30, 1.0);
+    // brings the sum past 0.001, so every seventh point is kept. On a radius
+    // of 3 mm the chords over seven degrees stay within the tolerance.
+    const QPolygonF input = arc(30, 1.0, 3.0);
     const QPolygonF cleaned = cleanPolygon(input);
     const QPolygonF expected = pointsAtIndices(input, {0, 7, 14, 21, 28, 29});
     EXPECT_EQ(cleaned, expected);
+}
+
+TEST(CleanPolygon, GentleBendsKeepEveryDrawnPointWithinTheTolerance)
+{
+    struct Case {
+        const char* name;
+        QPolygonF drawn;
+    };
+    // A long, nearly straight left edge: its middle vertex turns too little
+    // to count, but the chord over it would pass 0.43 mm inside.
+    const QPolygonF nearlyStraightEdge = polygon({{0.43, 72.76}, {0, 44.85}, {0.52, 16.95}, {150, 16.95}, {150, 72.76}});
+    const Case cases[] = {
+        {"ellipse 130.6 x 31.6 of 90 points", ellipse(90)},
+        {"ellipse 130.6 x 31.6 of 360 points", ellipse(360)},
+        {"ellipse 130.6 x 31.6 of 720 points", ellipse(720)},
+        {"arc of radius 50 in one degree steps", arc(30, 1.0, 50.0)},
+        {"nearly straight long edge", nearlyStraightEdge},
+    };
+    for (const Case& c : cases) {
+        const QPolygonF cleaned = cleanPolygon(c.drawn);
+        EXPECT_LE(largestCut(c.drawn, cleaned), kCleanToleranceMm + 1e-9) << c.name;
+        EXPECT_LT(cleaned.size(), c.drawn.size() + 1) << c.name;
+    }
+    EXPECT_EQ(cleanPolygon(nearlyStraightEdge), nearlyStraightEdge);
+    const QRectF box = cleanPolygon(ellipse(720)).boundingRect();
+    EXPECT_NEAR(box.top(), 0.0, kCleanToleranceMm);
+    EXPECT_NEAR(box.bottom(), 63.2, kCleanToleranceMm);
+    // Cleaning still drops points: a fine drawing does not come back whole.
+    EXPECT_LT(cleanPolygon(ellipse(720)).size(), 400);
+}
+
+namespace {
+
+// The rule written out plainly: at every point the chord from the last kept
+// point to the next point is measured against each point in between.
+bool chordPassesClose(const QPolygonF& p, int lastKept, int end)
+{
+    const QPointF a = p[lastKept];
+    const QPointF e = p[end] - a;
+    const double length = std::hypot(e.x(), e.y());
+    for (int j = lastKept + 1; j < end; ++j) {
+        const QPointF d = p[j] - a;
+        const double r = std::hypot(d.x(), d.y());
+        if (r <= kCleanToleranceMm)
+            continue;
+        if (length == 0 || r > length || QPointF::dotProduct(d, e) <= 0)
+            return false;
+        if (std::fabs(d.x() * e.y() - d.y() * e.x()) / length > kCleanToleranceMm)
+            return false;
+    }
+    return true;
+}
+
+QPolygonF plainClean(const QPolygonF& p)
+{
+    const auto unitOf = [](QPointF d) {
+        const double length = std::hypot(d.x(), d.y());
+        return length < 1e-8 ? QPointF() : d / length;
+    };
+    QPolygonF result;
+    result << p[0];
+    int lastKept = 0;
+    QPointF u = unitOf(p[1] - p[0]);
+    double sum = 0;
+    for (int i = 1; i + 1 < p.size(); ++i) {
+        const QPointF v = unitOf(p[i + 1] - p[i]);
+        sum += std::fabs(QPointF::dotProduct(v, u) - 1.0);
+        const bool far = std::fabs(p[i].x() - p[lastKept].x()) >= 0.2 || std::fabs(p[i].y() - p[lastKept].y()) >= 0.2;
+        if ((sum >= 0.001 || !chordPassesClose(p, lastKept, i + 1)) && far) {
+            result << p[i];
+            lastKept = i;
+            sum = 0;
+        }
+        u = v;
+    }
+    const QPointF last = p.last();
+    if (std::fabs(last.x() - p[0].x()) >= 1e-8 || std::fabs(last.y() - p[0].y()) >= 1e-8)
+        result << last;
+    return positivelyOriented(result);
+}
+
+// Long edges whose vertices stand a little off the chord, digitised arcs of
+// many radii and back-tracking wiggles, all in one open run read as a ring.
+QPolygonF randomBends(std::mt19937& engine)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    QPolygonF points;
+    points << QPointF(0, 0);
+    QPointF heading(1, 0);
+    for (int piece = 0; piece < 6; ++piece) {
+        const int kind = int(unit(engine) * 3);
+        const QPointF normal(-heading.y(), heading.x());
+        if (kind == 0) {
+            const double length = 20 + 180 * unit(engine);
+            const int vertices = 2 + int(unit(engine) * 12);
+            const QPointF start = points.last();
+            for (int k = 1; k <= vertices; ++k) {
+                const double off = (0.05 + 0.95 * unit(engine)) * (unit(engine) < 0.5 ? -1 : 1);
+                points << start + heading * (length * k / vertices) + normal * (k < vertices ? off : 0.0);
+            }
+        } else if (kind == 1) {
+            const double radius = 1 + 299 * unit(engine);
+            const double sweep = (0.2 + 2.5 * unit(engine)) * (unit(engine) < 0.5 ? -1 : 1);
+            const int vertices = 8 + int(unit(engine) * 200);
+            const QPointF centre = points.last() + normal * radius * (sweep > 0 ? 1 : -1);
+            const double start = std::atan2(points.last().y() - centre.y(), points.last().x() - centre.x());
+            for (int k = 1; k <= vertices; ++k) {
+                const double a = start + sweep * k / vertices;
+                points << centre + QPointF(std::cos(a), std::sin(a)) * radius;
+            }
+            const QPointF end = points.last() - points[points.size() - 2];
+            heading = end / std::hypot(end.x(), end.y());
+        } else {
+            for (int k = 0; k < 6; ++k)
+                points << points.last() + QPointF(unit(engine) - 0.5, unit(engine) - 0.5) * 3.0;
+        }
+    }
+    return points;
+}
+
+} // namespace
+
+TEST(CleanPolygon, ChordTestAgreesWithThePlainLoop)
+{
+    std::mt19937 engine(31);
+    for (int trial = 0; trial < 300; ++trial) {
+        const QPolygonF drawn = randomBends(engine);
+        ASSERT_EQ(cleanPolygon(drawn), plainClean(drawn)) << "trial " << trial;
+    }
+}
+
+TEST(CleanPolygon, DigitisedCurvesStayWithinTheTolerance)
+{
+    // Points at least 0.3 mm apart, so the 0.2 mm closeness never drops one
+    // and the tolerance alone decides.
+    std::mt19937 engine(17);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int trial = 0; trial < 200; ++trial) {
+        const double rx = 1 + 299 * unit(engine);
+        const double ry = trial % 3 == 0 ? rx : 1 + 299 * unit(engine);
+        const double sweep = trial % 4 == 0 ? 2 * kPi * (0.2 + 0.7 * unit(engine)) : 2 * kPi;
+        const int wanted = 32 + int(unit(engine) * 689);
+        const int vertices = std::min(wanted, int(sweep * std::min(rx, ry) / 0.3));
+        if (vertices < 8)
+            continue;
+        QPolygonF drawn;
+        for (int k = 0; k < vertices; ++k) {
+            const double a = sweep * k / vertices;
+            drawn << QPointF(rx * std::cos(a), ry * std::sin(a));
+        }
+        EXPECT_LE(largestCut(drawn, cleanPolygon(drawn)), kCleanToleranceMm + 1e-9)
+            << "trial " << trial << ": " << rx << " x " << ry << ", " << vertices << " points";
+    }
 }
 
 TEST(CleanPolygon, ResultIsNeverNegativelyOriented)

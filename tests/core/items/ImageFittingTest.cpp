@@ -80,9 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
                    kMinus30.map(QPointF(8, 0)), kMinus30.map(QPointF(0, 6))},
         CornerCase{"Turned90", turned(rectangleWithMidpoint(), 90), 90.0f, {0, 0}, kPlus90.map(QPointF(8, 0)),
                    kPlus90.map(QPointF(0, 6))},
-        // Traversed the other way round: the image is mirrored, its top edge
-        // along (0,0)-(0,6) and its left edge along (0,0)-(8,0).
-        CornerCase{"Mirrored", {{0, 0}, {0, 6}, {8, 6}, {8, 0}, {0, 0}}, 90.0f, {0, 0}, {0, 6}, {8, 0}},
+        // Given the other way round, the outline is read from the same first
+        // point in its positive orientation: the image is neither mirrored
+        // nor turned.
+        CornerCase{"GivenTheOtherWayRound", {{0, 0}, {0, 6}, {8, 6}, {8, 0}, {0, 0}}, 0.0f, {0, 0}, {8, 0}, {0, 6}},
+        CornerCase{"OpenAndGivenTheOtherWayRound", {{0, 0}, {0, 6}, {8, 6}, {8, 0}}, 0.0f, {0, 0}, {8, 0}, {0, 6}},
+        // A 3 x 10 image area for a 16 x 12 image: scaled unevenly, then
+        // turned with the first edge.
+        CornerCase{"UnevenFromTheTopRightCorner", {{10, 0}, {10, 3}, {0, 3}, {0, 0}, {10, 0}}, 90.0f, {10, 0},
+                   {10, 3}, {0, 0}},
+        CornerCase{"UnevenFromTheTopRightCornerTheOtherWayRound", {{10, 0}, {0, 0}, {0, 3}, {10, 3}, {10, 0}}, 90.0f,
+                   {10, 0}, {10, 3}, {0, 0}},
         CornerCase{"CollinearPointOnTheLastEdge", {{0, 0}, {8, 0}, {8, 6}, {0, 6}, {0, 3}, {0, 0}}, 0.0f, {0, 0},
                    {8, 0}, {0, 6}},
         CornerCase{"OffsetStart", {{2, 1}, {10, 1}, {10, 7}, {2, 7}, {2, 1}}, 0.0f, {2, 1}, {10, 1}, {2, 7}}),
@@ -97,12 +105,30 @@ TEST(ImageFitting, UprightOutlineScalesTheImageToItsEdges)
     EXPECT_DOUBLE_EQ(placement.scale.y(), 0.5);
 }
 
-TEST(ImageFitting, MirroredOutlineFlipsTheVerticalScale)
+// The order in which an outline's points are given does not move the
+// image: reversing a polyline from its first point gives the same placement.
+TEST(ImageFitting, ReversedPointOrderGivesTheSamePlacement)
 {
-    const ImagePlacement placement = fitImageToOutline({{{0, 0}, {0, 6}, {8, 6}, {8, 0}, {0, 0}}}, kImagePx);
-    EXPECT_EQ(placement.rotationDegrees, 90.0f);
-    EXPECT_DOUBLE_EQ(placement.scale.x(), 6.0 / 16.0);
-    EXPECT_DOUBLE_EQ(placement.scale.y(), -8.0 / 12.0);
+    const struct {
+        const char* name;
+        std::vector<QPointF> outline;
+    } rows[] = {
+        {"rectangle", rectangleWithMidpoint()},
+        {"turned_rectangle", turned({{0, 0}, {10, 0}, {10, 3}, {0, 3}, {0, 0}}, 37)},
+        {"reflex_first_corner", {{4, 4}, {4, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 4}, {4, 4}}},
+        {"offset_triangle", {{2, 1}, {12, 3}, {5, 9}, {2, 1}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QPointF> reversed{row.outline.front()};
+        reversed.insert(reversed.end(), row.outline.rbegin() + 1, row.outline.rend());
+        const ImagePlacement forward = fitImageToOutline({row.outline}, kImagePx);
+        const ImagePlacement backward = fitImageToOutline({reversed}, kImagePx);
+        const QTransform f = placementTransform(forward);
+        const QTransform b = placementTransform(backward);
+        for (const QPointF corner : {QPointF(0, 0), QPointF(16, 0), QPointF(0, 12), QPointF(16, 12)})
+            expectNear(b.map(corner), f.map(corner), "image corner");
+    }
 }
 
 struct FallbackCase {

@@ -7,6 +7,8 @@
 #include "items/LayoutItem.h"
 
 #include <QGraphicsRectItem>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,77 @@ TEST_F(LayoutItemOutlineTest, GroupWithoutMembersHasNoOutline)
     LayoutItem* group = fixture.makeGroup({});
     group->showBusyIndicator();
     EXPECT_TRUE(layoutItemOutline(group, true).isEmpty());
+    delete group;
+}
+
+namespace {
+
+// Each leaf's subpaths mapped to the top-level frame by Qt itself: the
+// outline as it is drawn, to compare the drawn outlines with.
+void collectDrawn(const LayoutItem* item, QVector<QPolygonF>& rings)
+{
+    if (!item->isGroup) {
+        for (const QPolygonF& subpath : item->path().toSubpathPolygons(QTransform()))
+            rings.append(item->mapToScene(subpath));
+        return;
+    }
+    for (const QGraphicsItem* child : item->childItems()) {
+        if (child->type() == LayoutItem::Type)
+            collectDrawn(static_cast<const LayoutItem*>(child), rings);
+    }
+}
+
+QPainterPath twoSubpaths()
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF({{0, 0}, {40, 0}, {40, 10}}));
+    path.addPolygon(QPolygonF({{50, 0}, {60, 5}, {50, 10}, {45, 5}}));
+    return path;
+}
+
+} // namespace
+
+TEST_F(LayoutItemOutlineTest, DrawnOutlinesFollowEverySubpathAndTransform)
+{
+    auto* leaf = new LayoutItem(twoSubpaths(), nullptr);
+    leaf->setPos(100, 50);
+    leaf->shape.scale = QPointF(-2.0, 1.0);
+    turn(leaf, 30);
+
+    auto* inner = new LayoutItem(twoSubpaths(), nullptr);
+    inner->setPos(5, 7);
+    turn(inner, -45);
+    LayoutItem* square = fixture.makeItem(QRectF(0, 0, 10, 10));
+    LayoutItem* nested = fixture.makeGroup({inner, square});
+    nested->setPos(20, 3);
+    nested->shape.scale = QPointF(1.0, -0.5);
+    turn(nested, 60);
+    LayoutItem* plain = fixture.makeItem(QRectF(3, 4, 8, 2));
+    LayoutItem* group = fixture.makeGroup({nested, plain});
+    group->setPos(-30, 12);
+    group->shape.scale = QPointF(1.5, 1.5);
+    turn(group, 15);
+
+    for (const LayoutItem* item : {static_cast<const LayoutItem*>(leaf), static_cast<const LayoutItem*>(group)}) {
+        QVector<QPolygonF> expected;
+        collectDrawn(item, expected);
+        const QVector<QPolygonF> drawn = layoutItemDrawnOutlines(item);
+        ASSERT_EQ(drawn.size(), expected.size()) << (item == leaf ? "leaf" : "group");
+        for (int k = 0; k < drawn.size(); ++k) {
+            const QPolygonF placed = rotatePolygon(drawn[k], -item->shape.rotation).translated(item->pos());
+            ASSERT_EQ(placed.size(), expected[k].size()) << k;
+            for (int i = 0; i < placed.size(); ++i) {
+                EXPECT_NEAR(placed[i].x(), expected[k][i].x(), 1e-9) << k << ", " << i;
+                EXPECT_NEAR(placed[i].y(), expected[k][i].y(), 1e-9) << k << ", " << i;
+            }
+        }
+    }
+    EXPECT_EQ(layoutItemDrawnOutlines(leaf).size(), 2);
+    EXPECT_EQ(layoutItemDrawnOutlines(group).size(), 4);
+    LayoutItem* empty = fixture.makeGroup({});
+    EXPECT_TRUE(layoutItemDrawnOutlines(empty).isEmpty());
+    delete empty;
+    delete leaf;
     delete group;
 }
 

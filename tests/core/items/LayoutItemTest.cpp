@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QTest>
@@ -385,20 +386,46 @@ TEST_F(ItemInScene, BusyIndicatorIsMadeOnceAndReused)
     EXPECT_EQ(indicator->scene(), &f.scene);
 }
 
-// The sanitizer build reports the indicator as a leak if it is not freed.
-TEST(LayoutItem, HiddenBusyIndicatorIsFreedWithTheItem)
+// A child that tells when it is destroyed: hung on the busy indicator, it
+// shows whether the indicator itself was destroyed.
+class DestructionProbe : public QGraphicsRectItem {
+public:
+    DestructionProbe(bool* destroyed, QGraphicsItem* parent) : QGraphicsRectItem(parent), destroyed(destroyed) {}
+    ~DestructionProbe() override { *destroyed = true; }
+
+private:
+    bool* destroyed;
+};
+
+// The indicator lives as long as its item, shown or hidden, in a scene or
+// not, and goes with it.
+TEST(LayoutItem, BusyIndicatorIsDestroyedWithTheItem)
 {
-    TestScene f;
-    LayoutItem* item = f.makeItem(QRectF(0, 0, 10, 10));
-    f.scene.addItem(item);
-    item->showBusyIndicator();
-    item->hideBusyIndicator();
-    f.scene.removeItem(item);
-    delete item;
-    auto* unplaced = new LayoutItem(QPainterPath(), nullptr);
-    unplaced->showBusyIndicator();
-    unplaced->hideBusyIndicator();
-    delete unplaced;
+    const struct {
+        const char* name;
+        bool inScene;
+        bool hidden;
+    } rows[] = {{"hidden_after_being_in_a_scene", true, true},
+                {"hidden_never_in_a_scene", false, true},
+                {"shown_in_a_scene", true, false},
+                {"shown_never_in_a_scene", false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestScene f;
+        LayoutItem* item = f.makeItem(QRectF(0, 0, 10, 10));
+        if (row.inScene)
+            f.scene.addItem(item);
+        item->showBusyIndicator();
+        bool destroyed = false;
+        new DestructionProbe(&destroyed, item->busyIndicator);
+        if (row.hidden)
+            item->hideBusyIndicator();
+        if (row.inScene)
+            f.scene.removeItem(item);
+        EXPECT_FALSE(destroyed) << "hiding keeps the indicator for the next show";
+        delete item;
+        EXPECT_TRUE(destroyed);
+    }
 }
 
 TEST(LayoutItem, SubtreeLeavesAndType)

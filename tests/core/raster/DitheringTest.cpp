@@ -2,6 +2,8 @@
 #include "raster/DitherRandom.h"
 #include "raster/Dithering.h"
 
+#include "records/PrintSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,15 +82,17 @@ TEST_P(EveryModeTest, BlackAndWhiteStayBlackAndWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryModeTest,
-                         testing::Values(ModeCase{"threshold", 0}, ModeCase{"ordered", 1},
-                                         ModeCase{"error_diffusion", 2}, ModeCase{"random", 3}),
+                         testing::Values(ModeCase{"threshold", PrintSettings::Threshold},
+                                         ModeCase{"ordered", PrintSettings::Ordered8x8},
+                                         ModeCase{"error_diffusion", PrintSettings::ErrorDiffusion},
+                                         ModeCase{"random", PrintSettings::Random}),
                          [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST(DitherRowsTest, UnknownModeLeavesValues)
 {
     RasterRows rows = noiseRows(20, 5, 3);
     const RasterRows before = rows;
-    ditherRows(rows, 4, 1);
+    ditherRows(rows, PrintSettings::Random + 1, 1);
     ditherRows(rows, -1, 100);
     EXPECT_EQ(rows, before);
 }

@@ -3,6 +3,7 @@
 
 #include "TestScene.h"
 #include "items/LayoutItem.h"
+#include "scene/PrintViewScene.h"
 
 #include <QGraphicsPixmapItem>
 #include <QPixmap>
@@ -12,20 +13,19 @@ namespace rastertest {
 LayoutItem* addRasterItem(testsupport::TestScene& fixture, const QPainterPath& pathMm, QPointF positionMm,
                           const QImage& image)
 {
-    auto* item = new LayoutItem(pathMm, &fixture.settingsHub);
-    item->recordUndo = false;
-    item->id = fixture.scene.assignItemId(-1);
-    item->loadedImage = image;
-    if (image.isNull()) {
-        item->pixmapItem = new QGraphicsPixmapItem(QPixmap(), item);
-    } else {
-        const QRectF box = pathMm.boundingRect();
-        item->pixmapItem = new QGraphicsPixmapItem(QPixmap::fromImage(image), item);
-        item->pixmapItem->setTransform(QTransform::fromTranslate(box.left(), box.top())
-                                           .scale(box.width() / image.width(), box.height() / image.height()));
-    }
-    item->pixmapTransform = item->pixmapItem->transform();
-    item->setPos(positionMm);
+    LayoutItem* item = fixture.scene.newLayoutItem(pathMm, -1, [&](LayoutItem* made) {
+        made->loadedImage = image;
+        if (image.isNull()) {
+            made->pixmapItem = new QGraphicsPixmapItem(QPixmap(), made);
+        } else {
+            const QRectF box = pathMm.boundingRect();
+            made->pixmapItem = new QGraphicsPixmapItem(QPixmap::fromImage(image), made);
+            made->pixmapItem->setTransform(QTransform::fromTranslate(box.left(), box.top())
+                                               .scale(box.width() / image.width(), box.height() / image.height()));
+        }
+        made->pixmapTransform = made->pixmapItem->transform();
+        made->setPos(positionMm);
+    });
     fixture.scene.addItem(item);
     return item;
 }

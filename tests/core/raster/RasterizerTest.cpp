@@ -6,7 +6,10 @@
 #include "TestScene.h"
 #include "items/LayoutItem.h"
 #include "raster/Rasterizer.h"
+#include "records/PrintShape.h"
+#include "scene/PrintViewScene.h"
 
+#include <QBuffer>
 #include <QGraphicsPixmapItem>
 
 #include <gtest/gtest.h>
@@ -147,6 +150,62 @@ TEST_F(RasterizerTest, BilinearFilterBlendsNeighbours)
     const auto nearest = rasterizeOk(item, kTenDotsPerMm);
     EXPECT_EQ(nearest->rows[5][12], 100);
     EXPECT_EQ(nearest->rows[5][8], 0);
+}
+
+// A 4 x 2 bitmap whose halves and corners all differ, so any mirroring or
+// turn of the picture changes the dots.
+QString lopsidedPngUri()
+{
+    QImage image(4, 2, QImage::Format_ARGB32);
+    image.fill(qRgba(255, 255, 255, 255));
+    image.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(0, 1, qRgba(0, 0, 0, 255));
+    image.setPixel(3, 0, qRgba(255, 255, 255, 0));
+    image.setPixel(2, 1, qRgba(128, 128, 128, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// A bitmap fitted by the item factory burns the same dots whichever way
+// round its outline is given from the same first point, and its top-left
+// pixel lies at that point. (313 x 211 dots keep every dot off the borders
+// between the bitmap's pixels.)
+TEST_F(RasterizerTest, FittedBitmapBurnsTheSameDotsForEitherPointOrder)
+{
+    const std::vector<QPointF> corners{{0, 0}, {31.3, 0}, {31.3, 21.1}, {0, 21.1}};
+    for (std::size_t start = 0; start < corners.size(); ++start) {
+        SCOPED_TRACE(start);
+        std::vector<std::unique_ptr<RasterChunk>> chunks;
+        for (const std::size_t step : {1, 3}) {
+            PrintShape shape;
+            shape.position = QPointF(50.0, 40.0);
+            shape.imageUri = lopsidedPngUri();
+            shape.hasSettings = true;
+            shape.settings.rasterizationMode = PrintSettings::Levels;
+            std::vector<QPointF> outline;
+            for (std::size_t k = 0; k <= corners.size(); ++k)
+                outline.push_back(corners[(start + k * step) % corners.size()]);
+            shape.outlines = {outline};
+            LayoutItem* item = fixture.scene.createItems(shape, false).front();
+            chunks.push_back(rasterizeOk(item, kTenDotsPerMm));
+        }
+        ASSERT_EQ(chunks[0]->width, 313);
+        ASSERT_EQ(chunks[0]->height, 211);
+        EXPECT_EQ(chunks[1]->x, chunks[0]->x);
+        EXPECT_EQ(chunks[1]->y, chunks[0]->y);
+        EXPECT_TRUE(chunks[1]->rows == chunks[0]->rows) << "the two point orders burn different dots";
+        const QPointF first = corners[start];
+        const QPointF across = corners[(start + 2) % corners.size()] - first;
+        const auto levelAt = [&](double fraction) {
+            const QPointF dot = (first + fraction * across) * 10.0;
+            return int(chunks[0]->rows[std::size_t(dot.y())][std::size_t(dot.x())]);
+        };
+        EXPECT_EQ(levelAt(0.1), 0) << "the black top-left pixel near the first point";
+        EXPECT_EQ(levelAt(0.9), 100) << "the white bottom-right pixel across from it";
+    }
 }
 
 struct ExtentCase {

@@ -3,6 +3,7 @@
 #include "raster/TextureSampler.h"
 
 #include "QtPrinters.h"
+#include "records/PrintSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <random>
 
 namespace {
+
+constexpr int kNearest = PrintSettings::Nearest;
+constexpr int kBilinear = PrintSettings::Bilinear;
 
 // Black, white / red (brightness 85), transparent grey 150.
 QImage twoByTwo()
@@ -44,37 +48,37 @@ TEST_P(SampleTextureTest, GivesTheBrightness)
 // kept in 16 bits as QColor keeps it.
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleTextureTest,
-    testing::Values(SampleCase{"nearest_top_left", 0.0, 0.0, 0, 1.0f, 0},
-                    SampleCase{"nearest_rounds_to_top_right", 0.5, 0.49, 0, 1.0f, 255},
-                    SampleCase{"nearest_bottom_left_red", 0.2, 0.9, 0, 1.0f, 85},
-                    SampleCase{"nearest_ignores_alpha", 1.0, 1.0, 0, 1.0f, 150},
-                    SampleCase{"bilinear_corner_is_the_pixel", 0.0, 1.0, 1, 1.0f, 85},
-                    SampleCase{"bilinear_halfway_along_top", 0.5, 0.0, 1, 1.0f, 127},
-                    SampleCase{"bilinear_middle", 0.5, 0.5, 1, 1.0f, 122},
-                    SampleCase{"bilinear_last_column_and_row", 1.0, 1.0, 1, 1.0f, 150},
-                    SampleCase{"gamma_two_darkens", 0.2, 0.9, 0, 2.0f, 28},
-                    SampleCase{"gamma_half_lightens", 0.2, 0.9, 0, 0.5f, 147},
-                    SampleCase{"slightly_past_one_clamps", 1.0000001, 1.00001, 1, 1.0f, 150},
-                    SampleCase{"slightly_below_zero_clamps", -0.0001, -1e-9, 0, 1.0f, 0},
-                    SampleCase{"far_outside_reads_the_edge", 7.0, -3.0, 0, 1.0f, 255},
+    testing::Values(SampleCase{"nearest_top_left", 0.0, 0.0, kNearest, 1.0f, 0},
+                    SampleCase{"nearest_rounds_to_top_right", 0.5, 0.49, kNearest, 1.0f, 255},
+                    SampleCase{"nearest_bottom_left_red", 0.2, 0.9, kNearest, 1.0f, 85},
+                    SampleCase{"nearest_ignores_alpha", 1.0, 1.0, kNearest, 1.0f, 150},
+                    SampleCase{"bilinear_corner_is_the_pixel", 0.0, 1.0, kBilinear, 1.0f, 85},
+                    SampleCase{"bilinear_halfway_along_top", 0.5, 0.0, kBilinear, 1.0f, 127},
+                    SampleCase{"bilinear_middle", 0.5, 0.5, kBilinear, 1.0f, 122},
+                    SampleCase{"bilinear_last_column_and_row", 1.0, 1.0, kBilinear, 1.0f, 150},
+                    SampleCase{"gamma_two_darkens", 0.2, 0.9, kNearest, 2.0f, 28},
+                    SampleCase{"gamma_half_lightens", 0.2, 0.9, kNearest, 0.5f, 147},
+                    SampleCase{"slightly_past_one_clamps", 1.0000001, 1.00001, kBilinear, 1.0f, 150},
+                    SampleCase{"slightly_below_zero_clamps", -0.0001, -1e-9, kNearest, 1.0f, 0},
+                    SampleCase{"far_outside_reads_the_edge", 7.0, -3.0, kNearest, 1.0f, 255},
                     SampleCase{"not_a_number_reads_the_first_pixel", std::numeric_limits<double>::quiet_NaN(), 0.0,
-                               1, 1.0f, 0},
+                               kBilinear, 1.0f, 0},
                     SampleCase{"other_filter_is_black", 0.5, 0.0, 2, 1.0f, 0}),
     [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
 TEST(SampleTextureTest, NullImageReadsBlack)
 {
-    EXPECT_EQ(sampleTexture(QImage(), 0.5, 0.5, 0, 1.0f), 0);
-    EXPECT_EQ(sampleTexture(QImage(), 0.5, 0.5, 1, 1.0f), 0);
+    EXPECT_EQ(sampleTexture(QImage(), 0.5, 0.5, kNearest, 1.0f), 0);
+    EXPECT_EQ(sampleTexture(QImage(), 0.5, 0.5, kBilinear, 1.0f), 0);
 }
 
 TEST(SampleTextureTest, ReadsAnyImageFormat)
 {
     QImage grey(1, 1, QImage::Format_Grayscale8);
     grey.fill(200);
-    EXPECT_EQ(sampleTexture(grey, 0.5, 0.5, 0, 1.0f), 200);
+    EXPECT_EQ(sampleTexture(grey, 0.5, 0.5, kNearest, 1.0f), 200);
     QImage indexed = twoByTwo().convertToFormat(QImage::Format_Indexed8);
-    EXPECT_EQ(sampleTexture(indexed, 1.0, 0.0, 0, 1.0f), 255);
+    EXPECT_EQ(sampleTexture(indexed, 1.0, 0.0, kNearest, 1.0f), 255);
 }
 
 TEST(LerpColorTest, InterpolatesRedGreenAndBlueWithFullAlpha)

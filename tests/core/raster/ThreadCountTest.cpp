@@ -57,11 +57,16 @@ TEST_P(RasterThreadCountTest, RowsDoNotDependOnTheThreadCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RasterThreadCountTest,
-                         testing::Values(ModeCase{"bits_threshold_nearest", 0, 0, 0},
-                                         ModeCase{"bits_ordered_bilinear", 0, 1, 1},
-                                         ModeCase{"bits_error_diffusion", 0, 2, 1},
-                                         ModeCase{"levels_threshold_bilinear", 1, 0, 1},
-                                         ModeCase{"levels_error_diffusion", 1, 2, 0}),
+                         testing::Values(ModeCase{"bits_threshold_nearest", PrintSettings::OneBitPerPixel,
+                                                  PrintSettings::Threshold, PrintSettings::Nearest},
+                                         ModeCase{"bits_ordered_bilinear", PrintSettings::OneBitPerPixel,
+                                                  PrintSettings::Ordered8x8, PrintSettings::Bilinear},
+                                         ModeCase{"bits_error_diffusion", PrintSettings::OneBitPerPixel,
+                                                  PrintSettings::ErrorDiffusion, PrintSettings::Bilinear},
+                                         ModeCase{"levels_threshold_bilinear", PrintSettings::Levels,
+                                                  PrintSettings::Threshold, PrintSettings::Bilinear},
+                                         ModeCase{"levels_error_diffusion", PrintSettings::Levels,
+                                                  PrintSettings::ErrorDiffusion, PrintSettings::Nearest}),
                          [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST(DitherThreadCountTest, DeterministicModesAndPackingDoNotDependOnTheThreadCount)
@@ -73,7 +78,7 @@ TEST(DitherThreadCountTest, DeterministicModesAndPackingDoNotDependOnTheThreadCo
         for (std::uint8_t& v : row)
             v = std::uint8_t(value(engine));
     const rastertest::OpenMpThreads threads;
-    for (int mode : {0, 1, 2}) {
+    for (int mode : {PrintSettings::Threshold, PrintSettings::Ordered8x8, PrintSettings::ErrorDiffusion}) {
         for (int levels : {1, 100}) {
             const auto [one, eight] = threads.oneAndEight<RasterRows>([&] {
                 RasterRows rows = noise;

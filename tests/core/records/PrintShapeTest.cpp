@@ -2,6 +2,8 @@
 // copies.
 #include "records/PrintShape.h"
 
+#include "PlacedPoints.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,41 @@ TEST(NormalizeOutlines, MovesOutlinesToOriginAndPositionWithThem)
     normalizeOutlines(shape);
     EXPECT_EQ(shape.outlines[0], points({{0, 0}, {10, 0}, {10, 10}}));
     EXPECT_EQ(shape.position, QPointF(105, 107));
+}
+
+// Normalising keeps every outline point where it was in the parent: the
+// position moves by the outline shift as the shape's scale and rotation map
+// it.
+TEST(NormalizeOutlines, KeepsTheOutlinesWhereTheyAreInTheParent)
+{
+    const struct {
+        const char* name;
+        float rotation;
+        QPointF scale;
+    } rows[] = {{"plain", 0.0f, {1, 1}},
+                {"turned_30", 30.0f, {1, 1}},
+                {"mirrored", 0.0f, {-1, 1}},
+                {"turned_and_scaled_unevenly", -45.0f, {2, 0.5}},
+                {"turned_and_mirrored", 120.0f, {1, -3}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrintShape shape;
+        shape.position = QPointF(100, 100);
+        shape.rotation = row.rotation;
+        shape.scale = row.scale;
+        shape.outlines = {points({{15, 25}, {55, 25}, {55, 35}, {15, 35}}), points({{20, 28}, {30, 30}})};
+        const PrintShape before = shape;
+        normalizeOutlines(shape);
+        EXPECT_EQ(shape.outlines[0].front(), QPointF(0, 0));
+        for (std::size_t k = 0; k < shape.outlines.size(); ++k) {
+            for (std::size_t j = 0; j < shape.outlines[k].size(); ++j) {
+                const QPointF was = placedInParent(before, before.outlines[k][j]);
+                const QPointF is = placedInParent(shape, shape.outlines[k][j]);
+                EXPECT_NEAR(is.x(), was.x(), 1e-9) << "outline " << k << ", point " << j;
+                EXPECT_NEAR(is.y(), was.y(), 1e-9) << "outline " << k << ", point " << j;
+            }
+        }
+    }
 }
 
 TEST(NormalizeOutlines, UsesMinimumOverAllOutlinesButNotChildren)

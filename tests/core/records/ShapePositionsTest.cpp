@@ -1,6 +1,8 @@
-// Normalising the child positions of an item description.
+// Normalising the child positions of an item description, and lifting a
+// child's placement through its parent's.
 #include "records/ShapePositions.h"
 
+#include "PlacedPoints.h"
 #include "records/PrintShape.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +53,45 @@ TEST(NormalizePositions, ChildOutlinesMoveToTheirOriginFirst)
     EXPECT_EQ(shape.children[0].position, QPointF(19, 0));
     EXPECT_EQ(shape.children[1].position, QPointF(0, 9));
     EXPECT_EQ(shape.position, QPointF(-5, 16));
+}
+
+namespace {
+
+PrintShape placement(QPointF position, float rotation, QPointF scale)
+{
+    PrintShape shape;
+    shape.position = position;
+    shape.rotation = rotation;
+    shape.scale = scale;
+    return shape;
+}
+
+} // namespace
+
+// Lifting a child out of its parent keeps its points where they were,
+// wherever a scale and a rotation can hold the combined placement.
+TEST(LiftPlacement, KeepsTheChildWhereItWas)
+{
+    const struct {
+        const char* name;
+        PrintShape outer;
+        PrintShape inner;
+    } rows[] = {
+        {"plain_parent", placement({0, 0}, 0.0f, {1, 1}), placement({100, 50}, 45.0f, {2, 1})},
+        {"placed_parent", placement({30, 40}, 90.0f, {2, 2}), placement({7, 7}, 0.0f, {1, 1})},
+        {"both_turned_even_scale", placement({30, 40}, 30.0f, {1.5, 1.5}), placement({5, 3}, 20.0f, {2, 1})},
+        {"mirrored_parent_unturned_child", placement({-10, 5}, 60.0f, {-1, 3}), placement({4, -2}, 0.0f, {0.5, 1})},
+        {"half_turned_child_in_uneven_parent", placement({1, 2}, 10.0f, {2, 0.5}), placement({3, 4}, 180.0f, {1, 1})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrintShape lifted = row.inner;
+        liftPlacement(row.outer, lifted);
+        for (const QPointF p : {QPointF(0, 0), QPointF(40, 0), QPointF(40, 10), QPointF(-3, 7)}) {
+            const QPointF was = placedInParent(row.outer, placedInParent(row.inner, p));
+            const QPointF is = placedInParent(lifted, p);
+            EXPECT_NEAR(is.x(), was.x(), 1e-4) << p.x() << ", " << p.y();
+            EXPECT_NEAR(is.y(), was.y(), 1e-4) << p.x() << ", " << p.y();
+        }
+    }
 }

@@ -25,13 +25,10 @@ LayoutItem* outlineItem(TestScene& f, const QPolygonF& points, QPointF position)
     QPainterPath path;
     path.addPolygon(points);
     path.closeSubpath();
-    auto* item = new LayoutItem(path, &f.settingsHub);
-    item->recordUndo = false;
-    item->setPen(Qt::NoPen);
-    item->id = f.scene.assignItemId(-1);
-    item->setPos(position);
-    item->shape.position = position;
-    item->recordUndo = true;
+    LayoutItem* item = f.scene.newLayoutItem(path, -1, [&](LayoutItem* made) {
+        made->setPen(Qt::NoPen);
+        made->setPos(position);
+    });
     f.scene.addItem(item);
     return item;
 }

@@ -3,6 +3,7 @@
 #include "scene/PrintViewScene.h"
 
 #include "DebugMessageCapture.h"
+#include "PlacedPoints.h"
 #include "QtPrinters.h"
 #include "TestScene.h"
 #include "TestImages.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -251,19 +253,148 @@ TEST_F(ItemFactory, AGroupTakesTheDescriptionsOwnSettings)
     EXPECT_TRUE(group->overwriteMatched);
 }
 
-TEST_F(ItemFactory, OneChildStandsForTheDescriptionWithItsPlacement)
+// Where a description draws the outline points of its leaves, in its
+// parent's coordinates: placed by each shape, then by every shape above it.
+using Polylines = std::vector<std::vector<QPointF>>;
+
+void collectDesignOutlines(const PrintShape& shape, const std::function<QPointF(QPointF)>& toParent, Polylines& out)
+{
+    const auto toTop = [&](QPointF p) { return toParent(placedInParent(shape, p)); };
+    if (shape.children.empty()) {
+        for (const std::vector<QPointF>& polyline : shape.outlines) {
+            std::vector<QPointF> points;
+            for (const QPointF& p : polyline)
+                points.push_back(toTop(p));
+            out.push_back(points);
+        }
+        return;
+    }
+    for (const PrintShape& child : shape.children)
+        collectDesignOutlines(child, toTop, out);
+}
+
+Polylines designOutlines(const PrintShape& shape)
+{
+    Polylines out;
+    collectDesignOutlines(shape, [](QPointF p) { return p; }, out);
+    return out;
+}
+
+// The leaves' outlines as drawn: their path points mapped to their bed.
+Polylines drawnOutlines(LayoutItem* top)
+{
+    Polylines out;
+    for (LayoutItem* leafItem : top->leafItems()) {
+        const QPainterPath& path = leafItem->path();
+        for (int k = 0; k < path.elementCount(); ++k) {
+            if (path.elementAt(k).isMoveTo())
+                out.emplace_back();
+            out.back().push_back(leafItem->mapToItem(leafItem->jobArea, QPointF(path.elementAt(k))));
+        }
+    }
+    return out;
+}
+
+void expectSameOutlines(const Polylines& drawn, const Polylines& design)
+{
+    ASSERT_EQ(drawn.size(), design.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        ASSERT_EQ(drawn[k].size(), design[k].size()) << "polyline " << k;
+        for (std::size_t j = 0; j < drawn[k].size(); ++j) {
+            EXPECT_NEAR(drawn[k][j].x(), design[k][j].x(), 1e-4) << "polyline " << k << ", point " << j;
+            EXPECT_NEAR(drawn[k][j].y(), design[k][j].y(), 1e-4) << "polyline " << k << ", point " << j;
+        }
+    }
+}
+
+PrintShape placedLeaf(std::vector<QPointF> outline, QPointF position, float rotation, QPointF scale)
+{
+    PrintShape shape = leaf(std::move(outline), position);
+    shape.rotation = rotation;
+    shape.scale = scale;
+    return shape;
+}
+
+PrintShape groupOf(std::vector<PrintShape> children, QPointF position = {}, float rotation = 0.0f,
+                   QPointF scale = {1, 1})
 {
     PrintShape shape;
-    shape.position = QPointF(30, 40);
-    shape.rotation = 90.0f;
-    shape.scale = QPointF(2, 2);
-    shape.children = {leaf(rectangle(10, 5), {7, 7}, 12)};
-    LayoutItem* item = createOne(shape);
+    shape.position = position;
+    shape.rotation = rotation;
+    shape.scale = scale;
+    shape.children = std::move(children);
+    return shape;
+}
+
+struct PlacementCase {
+    const char* name;
+    PrintShape design;
+    bool normalize;
+};
+
+void PrintTo(const PlacementCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ItemFactoryPlacement : public ItemFactory, public ::testing::WithParamInterface<PlacementCase> {};
+
+// Every leaf is drawn where the description puts it, whatever the turns,
+// scales and mirrors of the leaf and its groups, with or without normalising.
+TEST_P(ItemFactoryPlacement, LeavesAreDrawnWhereTheDescriptionPutsThem)
+{
+    const PlacementCase& row = GetParam();
+    LayoutItem* top = createOne(row.design, row.normalize);
+    expectSameOutlines(drawnOutlines(top), designOutlines(row.design));
+}
+
+const std::vector<QPointF> kOffsetRectangle{{15, 25}, {55, 25}, {55, 35}, {15, 35}, {15, 25}};
+const PrintShape kPlainSibling = leaf(rectangle(10, 10), {300, 200});
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, ItemFactoryPlacement,
+    ::testing::Values(
+        PlacementCase{"one_child_turned_and_scaled",
+                      groupOf({placedLeaf(rectangle(40, 10), {100, 50}, 45.0f, {2, 1})}), true},
+        PlacementCase{"one_child_turned_and_scaled_not_normalized",
+                      groupOf({placedLeaf(rectangle(40, 10), {100, 50}, 45.0f, {2, 1})}), false},
+        PlacementCase{"one_child_in_a_placed_group",
+                      groupOf({leaf(rectangle(10, 5), {7, 7}, 12)}, {30, 40}, 90.0f, {2, 2}), false},
+        PlacementCase{"one_turned_child_in_a_turned_evenly_scaled_group",
+                      groupOf({placedLeaf(kOffsetRectangle, {5, 3}, 20.0f, {2, 1})}, {30, 40}, 30.0f, {1.5, 1.5}),
+                      false},
+        PlacementCase{"one_child_of_one_child",
+                      groupOf({groupOf({placedLeaf(kOffsetRectangle, {5, 5}, 30.0f, {1, 1})}, {60, 70}, 15.0f),
+                               kPlainSibling}),
+                      true},
+        PlacementCase{"turned_child_from_the_origin",
+                      groupOf({placedLeaf(rectangle(40, 10), {100, 100}, 30.0f, {1, 1}), kPlainSibling}), true},
+        PlacementCase{"turned_child_away_from_the_origin",
+                      groupOf({placedLeaf(kOffsetRectangle, {100, 100}, 30.0f, {1, 1}), kPlainSibling}), true},
+        PlacementCase{"mirrored_child",
+                      groupOf({placedLeaf(kOffsetRectangle, {100, 100}, 0.0f, {-1, 1}), kPlainSibling}), true},
+        PlacementCase{"turned_unevenly_scaled_child",
+                      groupOf({placedLeaf(kOffsetRectangle, {120, 90}, -45.0f, {2, 0.5}), kPlainSibling}), true},
+        PlacementCase{"turned_children_of_a_placed_group",
+                      groupOf({placedLeaf(kOffsetRectangle, {5, 5}, 30.0f, {1, 1}), leaf(rectangle(10, 10), {60, 0})},
+                              {30, 40}, 90.0f, {2, 0.5}),
+                      false},
+        PlacementCase{"turned_group_inside_a_group",
+                      groupOf({groupOf({placedLeaf(kOffsetRectangle, {5, 5}, 30.0f, {1, -1}),
+                                        leaf(rectangle(10, 10), {60, 0})},
+                                       {40, 30}, 20.0f, {1.5, 1.5}),
+                               kPlainSibling}),
+                      true}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ItemFactory, OneChildStandsForTheDescriptionWithoutAGroup)
+{
+    LayoutItem* item = createOne(groupOf({placedLeaf(rectangle(40, 10), {100, 50}, 45.0f, {2, 1})}), true);
     EXPECT_FALSE(item->isGroup);
-    EXPECT_EQ(item->id, 12);
-    EXPECT_EQ(item->pos(), QPointF(30, 40));
-    EXPECT_EQ(item->shape.rotation, 90.0f);
-    EXPECT_EQ(item->transform(), QTransform::fromScale(2, 2) * QTransform().rotate(90));
+    EXPECT_EQ(item->shape.rotation, 45.0f);
+    EXPECT_EQ(item->shape.scale, QPointF(2, 1));
+    EXPECT_EQ(item->transform(), QTransform::fromScale(2, 1) * QTransform().rotate(45));
+    EXPECT_EQ(item->pos(), QPointF(100, 50));
     EXPECT_EQ(item->jobArea, f.scene.currentJob()->bedRect);
 }
 
@@ -296,23 +427,43 @@ TEST_F(ItemFactory, EmbeddedPngBecomesABitmapFittedOntoTheOutline)
     delete item;
 }
 
-// The bitmap turns with the outline, also the other way round.
-TEST_F(ItemFactory, BitmapFollowsAnOutlineTurnedByMinus30Degrees)
+// The bitmap child as drawn on the item: its top-left, top-right and
+// bottom-left corners land on the outline's corners, whatever the turn, the
+// uneven scale and the order in which the outline's points are given.
+TEST_F(ItemFactory, BitmapCornersLandOnTheOutlineCorners)
 {
-    const QTransform turn = QTransform().rotate(-30);
-    std::vector<QPointF> outline = rectangle(8, 6);
-    for (QPointF& p : outline)
-        p = turn.map(p);
-    PrintShape shape = leaf(outline);
-    shape.imageUri = pngDataUri(QSize(16, 12));
-    LayoutItem* item = f.scene.createLayoutItem(shape);
-    const QPointF topRight = item->pixmapItem->mapToParent(QPointF(16, 0));
-    const QPointF bottomLeft = item->pixmapItem->mapToParent(QPointF(0, 12));
-    EXPECT_NEAR(topRight.x(), turn.map(QPointF(8, 0)).x(), 1e-5);
-    EXPECT_NEAR(topRight.y(), turn.map(QPointF(8, 0)).y(), 1e-5);
-    EXPECT_NEAR(bottomLeft.x(), turn.map(QPointF(0, 6)).x(), 1e-5);
-    EXPECT_NEAR(bottomLeft.y(), turn.map(QPointF(0, 6)).y(), 1e-5);
-    delete item;
+    const QTransform minus30 = QTransform().rotate(-30);
+    const auto turned = [&](std::vector<QPointF> points) {
+        for (QPointF& p : points)
+            p = minus30.map(p);
+        return points;
+    };
+    const struct {
+        const char* name;
+        std::vector<QPointF> outline;
+        QPointF topLeft, topRight, bottomLeft;
+    } rows[] = {
+        {"turned_minus_30", turned(rectangle(8, 6)), {0, 0}, minus30.map(QPointF(8, 0)), minus30.map(QPointF(0, 6))},
+        {"uneven_from_the_top_right", {{10, 0}, {10, 3}, {0, 3}, {0, 0}, {10, 0}}, {10, 0}, {10, 3}, {0, 0}},
+        {"uneven_given_the_other_way_round", {{10, 0}, {0, 0}, {0, 3}, {10, 3}, {10, 0}}, {10, 0}, {10, 3}, {0, 0}},
+        {"given_the_other_way_round", {{0, 0}, {0, 6}, {8, 6}, {8, 0}, {0, 0}}, {0, 0}, {8, 0}, {0, 6}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrintShape shape = leaf(row.outline);
+        shape.imageUri = pngDataUri(QSize(16, 12));
+        LayoutItem* item = f.scene.createLayoutItem(shape);
+        const struct {
+            QPointF pixel;
+            QPointF expected;
+        } corners[] = {{{0, 0}, row.topLeft}, {{16, 0}, row.topRight}, {{0, 12}, row.bottomLeft}};
+        for (const auto& corner : corners) {
+            const QPointF drawn = item->pixmapItem->mapToParent(corner.pixel);
+            EXPECT_NEAR(drawn.x(), corner.expected.x(), 1e-5) << "pixel " << corner.pixel.x() << ", " << corner.pixel.y();
+            EXPECT_NEAR(drawn.y(), corner.expected.y(), 1e-5) << "pixel " << corner.pixel.x() << ", " << corner.pixel.y();
+        }
+        delete item;
+    }
 }
 
 TEST_F(ItemFactory, AnImageWithoutACornerStillGetsAVisibleBitmap)

@@ -2,17 +2,18 @@
 // selected items side by side on a shelf along the top of the current job's
 // bed, a gap apart, and leaves every item that would pass the bed's right
 // edge where it is. Its parameters: "Gap" (float, millimetres), "Order"
-// (an enumeration: as selected or reversed) and "Top" (int, the shelf's
-// distance from the bed's top edge in millimetres). Progress 50 after the
-// parts are measured, 100 at the end.
+// (an enumeration: as selected or reversed), "Top" (int, the shelf's
+// distance from the bed's top edge in millimetres) and "BinId" (int, -1 for
+// none: the item with that id stays where it is, as a packer keeps the item
+// it packs into). Progress 50 after the parts are measured, 100 at the end.
 #include "algorithm/Algorithm.h"
+#include "algorithm/AlgorithmExport.h"
 #include "algorithm/AlgorithmPlugin.h"
 #include "algorithm/AlgorithmSignalBus.h"
 #include "algorithm/EnumParameterHolder.h"
 #include "commands/MoveCommand.h"
 #include "commands/MoveItemToJobCommand.h"
 #include "items/LayoutItem.h"
-#include "platform/PluginExport.h"
 #include "scene/PrintViewScene.h"
 
 #include <QObject>
@@ -55,6 +56,7 @@ public:
     {
         const float gap = parameter<float>("Gap");
         const int top = parameter<int>("Top");
+        const int bin = parameter<int>("BinId");
         QList<LayoutItem*> parts = scene->selectedLayoutItems();
         if (parameter<ShelfOrder::Values>("Order") == ShelfOrder::Reversed)
             std::reverse(parts.begin(), parts.end());
@@ -62,7 +64,7 @@ public:
         double left = gap;
         for (LayoutItem* part : parts) {
             const QRectF rect = partRect(part);
-            if (left + rect.width() > scene->bedSize().width())
+            if (part->id == bin || left + rect.width() > scene->bedSize().width())
                 continue;
             children.append(std::make_shared<MoveItemToJobCommand>(scene, part, scene->currentJobId));
             children.append(std::make_shared<MoveCommand>(
@@ -84,6 +86,7 @@ AlgorithmDescriptor describeAlgorithm()
         {"Order", "Order of the parts on the shelf",
          QVariant::fromValue(EnumHolderPool<ShelfOrder>::descriptorDefault(ShelfOrder::AsSelected))},
         {"Top", "Distance of the shelf from the bed's top edge (mm)", QVariant(0)},
+        {"BinId", "Id of the item that stays where it is (-1 for none)", QVariant(-1)},
     };
     return descriptor;
 }

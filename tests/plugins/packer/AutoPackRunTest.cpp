@@ -3,7 +3,7 @@
 // folder, the run on a pool thread behind the progress dialog, the result
 // applied, then undone and redone without a new run.
 #include "DebugMessageCapture.h"
-#include "NfpOracle.h"
+#include "DrawnOutlineOracle.h"
 
 #include "EventLoop.h"
 #include "TestScene.h"
@@ -11,9 +11,7 @@
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmLoader.h"
 #include "commands/CreateCommand.h"
-#include "geometry/PolygonBasics.h"
 #include "items/LayoutItem.h"
-#include "items/LayoutItemOutline.h"
 #include "records/PrintShape.h"
 #include "tasks/ProgressDialog.h"
 
@@ -29,11 +27,6 @@ PrintShape square(QPointF topLeft, double side)
         QPolygonF({QPointF(0, 0), QPointF(side, 0), QPointF(side, side), QPointF(0, side)}), Qt::black);
     shape.position = topLeft;
     return shape;
-}
-
-QPolygonF outlineInJob(const LayoutItem* item)
-{
-    return rotatePolygon(layoutItemOutline(item, false), -item->shape.rotation).translated(item->pos());
 }
 
 QList<QPointF> positions(const QList<LayoutItem*>& items)
@@ -68,14 +61,10 @@ TEST(AutoPackRun, CreatedItemsArePackedOnThePoolAndUndoneAsOne)
     const QList<LayoutItem*> parts = command.createdItems;
     ASSERT_EQ(parts.size(), 5);
 
-    const QPolygonF bed({{0, 0}, {610, 0}, {610, 520}, {0, 520}});
     const QList<QPointF> packed = positions(parts);
-    for (int i = 0; i < parts.size(); ++i) {
-        EXPECT_LT(nfporacle::outsideArea(bed, outlineInJob(parts[i]), QPointF(), 0.01), 1e-6) << i;
-        for (int j = i + 1; j < parts.size(); ++j)
-            EXPECT_LT(nfporacle::overlapArea(outlineInJob(parts[i]), outlineInJob(parts[j]), QPointF(), 0.01), 1e-6)
-                << i << " and " << j;
-    }
+    const std::vector<std::string> problems =
+        drawnoracle::packingProblems(f.scene, parts, drawnoracle::bedArea(610, 520));
+    EXPECT_TRUE(problems.empty()) << drawnoracle::joined(problems);
 
     command.undo();
     command.redo();

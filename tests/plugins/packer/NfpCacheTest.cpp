@@ -1,7 +1,8 @@
 // The no-fit-polygon cache: the task list, the same cache on any number of
-// threads, and a pair that cannot be computed.
+// threads, a pair that cannot be computed and a worker that throws.
 #include "BinPlacement.h"
 #include "NfpCache.h"
+#include "ParallelJobs.h"
 
 #include "DebugMessageCapture.h"
 #include "NfpOracle.h"
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <omp.h>
@@ -127,4 +132,52 @@ TEST(NfpCache, ForcedFailureBlocksThePairOnly)
     EXPECT_LT(nfporacle::overlapArea(rectangle(30, 30).translated(bins[0][0].position), rectangle(30, 28),
                                      bins[0][1].position, 1e-3),
               1e-9);
+}
+
+// Memory running out in one worker must not end the program: the fill
+// throws once afterwards on the calling thread and the cache stays as it
+// was, on one thread and on eight.
+TEST(NfpCache, AllocationFailureInOneWorkerFailsTheFillOnce)
+{
+    const QVector<NestPart> records = randomParts(10, 3);
+    const NestPart bin(uShape(200, 200, 60, 50, 40), -1, 0.0);
+    const NfpFunction failing = [](const NfpTask& task) {
+        if (task.key.idA == 3 && task.key.idB == 6)
+            throw std::bad_alloc();
+        return computeNfp(task);
+    };
+    DebugMessageCapture quiet;
+    for (const int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        NfpCache cache;
+        cache[{-1, 999, true, 0.0, 0.0}] = {};
+        EXPECT_THROW(fillNfpCache(records, bin, cache, {}, failing), std::bad_alloc) << threads << " threads";
+        EXPECT_EQ(cache.size(), 1u) << threads << " threads";
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+TEST(NfpCache, ParallelJobsRethrowTheFirstFailureAfterTheLoop)
+{
+    for (const int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        std::atomic<int> ran{0};
+        try {
+            runParallelJobs(400, [&ran](int job) {
+                ++ran;
+                if (job == 7 || job == 23)
+                    throw std::runtime_error("job " + std::to_string(job));
+            });
+            ADD_FAILURE() << "nothing thrown on " << threads << " threads";
+        } catch (const std::runtime_error& error) {
+            const std::string what = error.what();
+            EXPECT_TRUE(what == "job 7" || what == "job 23") << what;
+        }
+        // Jobs not begun when the first one threw are skipped: on one
+        // thread, all after it.
+        if (threads == 1) {
+            EXPECT_EQ(ran.load(), 8);
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
 }

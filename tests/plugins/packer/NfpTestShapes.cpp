@@ -99,6 +99,90 @@ QPolygonF randomOrthogonal(std::mt19937& rng, int maxCells)
     return startingAt(shape, uniformInt(rng, 0, shape.size() - 1));
 }
 
+QPolygonF digitisedEllipse(double rx, double ry, int points, QPointF centre)
+{
+    QPolygonF ring;
+    for (int k = 0; k < points; ++k) {
+        const double a = 2 * M_PI * k / points;
+        ring << centre + QPointF(rx * std::cos(a), ry * std::sin(a));
+    }
+    return ring;
+}
+
+QPolygonF digitisedArcBand(double innerRadius, double outerRadius, double sweepDegrees, int points)
+{
+    const double sweep = sweepDegrees * M_PI / 180;
+    QPolygonF ring;
+    for (int k = 0; k < points; ++k) {
+        const double a = sweep * k / (points - 1);
+        ring << QPointF(outerRadius * std::cos(a), outerRadius * std::sin(a));
+    }
+    for (int k = points - 1; k >= 0; --k) {
+        const double a = sweep * k / (points - 1);
+        ring << QPointF(innerRadius * std::cos(a), innerRadius * std::sin(a));
+    }
+    return ring;
+}
+
+QPolygonF randomBentPolygon(std::mt19937& rng)
+{
+    // Corners on a circle, spaced so every side is 20 to 200 mm long.
+    const int corners = uniformInt(rng, 3, 6);
+    const double radius = uniformReal(rng, 20, 100);
+    QPolygonF base;
+    const double step = 2 * M_PI / corners;
+    for (int k = 0; k < corners; ++k) {
+        const double a = step * (k + uniformReal(rng, -0.15, 0.15));
+        base << QPointF(radius * std::cos(a), radius * std::sin(a));
+    }
+    QPolygonF bent;
+    for (int k = 0; k < corners; ++k) {
+        const QPointF from = base[k];
+        const QPointF to = base[(k + 1) % corners];
+        const QPointF along = to - from;
+        const double length = std::hypot(along.x(), along.y());
+        const QPointF outward(along.y() / length, -along.x() / length);
+        const double side = uniformInt(rng, 0, 1) ? 1.0 : -1.0;
+        const double bow = uniformReal(rng, 0.05, 1.0);
+        const int inner = uniformInt(rng, 1, 40);
+        bent << from;
+        for (int i = 1; i <= inner; ++i) {
+            const double t = double(i) / (inner + 1);
+            // A parabola over the chord, its peak `bow` off it.
+            bent << from + along * t + outward * (side * bow * 4 * t * (1 - t));
+        }
+    }
+    return bent;
+}
+
+QPolygonF randomDigitisedCurve(std::mt19937& rng)
+{
+    const int points = uniformInt(rng, 32, 720);
+    const double r = std::exp(uniformReal(rng, std::log(1.0), std::log(300.0)));
+    switch (uniformInt(rng, 0, 2)) {
+    case 0:
+        return digitisedEllipse(r, r, points);
+    case 1:
+        return digitisedEllipse(r, std::max(1.0, r * uniformReal(rng, 0.1, 0.9)), points);
+    default:
+        return digitisedArcBand(r * uniformReal(rng, 0.3, 0.9), r, uniformReal(rng, 30, 300), points / 2);
+    }
+}
+
+QPolygonF withCollinearRuns(std::mt19937& rng, const QPolygonF& polygon)
+{
+    QPolygonF result;
+    for (int k = 0; k < polygon.size(); ++k) {
+        const QPointF from = polygon[k];
+        const QPointF to = polygon[(k + 1) % polygon.size()];
+        result << from;
+        const int extra = uniformInt(rng, 0, 5);
+        for (int i = 1; i <= extra; ++i)
+            result << from + (to - from) * (double(i) / (extra + 1));
+    }
+    return result;
+}
+
 QPolygonF quarterTurned(QPolygonF polygon, int turns)
 {
     for (QPointF& p : polygon) {

@@ -1,6 +1,8 @@
-// Seeded shapes for the no-fit-polygon property tests: random convex and
-// star-shaped polygons, and orthogonal shapes on a 10 mm grid that turn by
-// exact quarter turns, so slots and parts fit exactly.
+// Seeded shapes for the no-fit-polygon and packing property tests: random
+// convex and star-shaped polygons, orthogonal shapes on a 10 mm grid that
+// turn by exact quarter turns, so slots and parts fit exactly, and outlines
+// with slight bends: long edges bowed a little off their chords, digitised
+// circles, ellipses and arcs, collinear runs.
 #pragma once
 
 #include <QPolygonF>
@@ -18,6 +20,21 @@ QPolygonF randomStar(std::mt19937& rng, int vertices, double radius, QPointF cen
 // A random rectangle, L, T or U shape (the U with a slot from the top) on a
 // 10 mm grid, turned by a random number of quarter turns.
 QPolygonF randomOrthogonal(std::mt19937& rng, int maxCells);
+
+// A counter-clockwise ellipse of `points` points starting at its right end.
+QPolygonF digitisedEllipse(double rx, double ry, int points, QPointF centre = QPointF());
+// A counter-clockwise ring sector between two arcs of `points` points each
+// (the inner arc concave), from angle 0 through `sweepDegrees`.
+QPolygonF digitisedArcBand(double innerRadius, double outerRadius, double sweepDegrees, int points);
+// A convex polygon of three to six corners and sides 20 to 200 mm whose
+// sides carry vertices standing 0.05 to 1 mm off the chord, all to one side
+// (inward or outward, side by side), so every side is a long gentle bend.
+QPolygonF randomBentPolygon(std::mt19937& rng);
+// A random digitised curve: a circle, an ellipse or an arc band of 32 to 720
+// points with radii 1 to 300 mm.
+QPolygonF randomDigitisedCurve(std::mt19937& rng);
+// The polygon with extra points put exactly on its edges, in runs.
+QPolygonF withCollinearRuns(std::mt19937& rng, const QPolygonF& polygon);
 
 // The polygon turned by `turns` quarter turns about the origin, exactly.
 QPolygonF quarterTurned(QPolygonF polygon, int turns);

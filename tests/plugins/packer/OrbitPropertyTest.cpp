@@ -189,7 +189,102 @@ std::vector<Pair> orthogonalPairs(int count, bool inside)
     return pairs;
 }
 
+// A star whose tips are cut off by edges shorter than 0.1 mm, which never
+// limit a slide: such a tip can sink into the other polygon.
+QPolygonF bluntStar(std::mt19937& rng, int vertices, double radius, QPointF centre)
+{
+    const QPolygonF star = randomStar(rng, vertices, radius, centre);
+    std::uniform_real_distribution<double> cut(0.01, 0.09);
+    QPolygonF blunt;
+    for (int k = 0; k < star.size(); ++k) {
+        const QPointF previous = star[(k + star.size() - 1) % star.size()];
+        const QPointF here = star[k];
+        const QPointF next = star[(k + 1) % star.size()];
+        const auto toward = [&](QPointF to) {
+            const QPointF d = to - here;
+            return here + d * (cut(rng) / std::hypot(d.x(), d.y()));
+        };
+        blunt << toward(previous) << toward(next);
+    }
+    return blunt;
+}
+
+std::vector<Pair> bluntPairs(int count)
+{
+    std::mt19937 rng(5150);
+    std::vector<Pair> pairs;
+    for (int k = 0; k < count; ++k) {
+        std::uniform_int_distribution<int> vertices(5, 12);
+        pairs.push_back({"blunt pair " + std::to_string(k), bluntStar(rng, vertices(rng), 40, randomPoint(rng, 50)),
+                         bluntStar(rng, vertices(rng), 25, randomPoint(rng, 50)), false});
+    }
+    return pairs;
+}
+
+// Two chambers joined by a straight corridor: rectangles of any size, on a
+// 10 mm grid with a corridor exactly as wide as a grid part, or stars; each
+// with a part that may or may not pass the corridor (orthogonal on the grid,
+// else convex, star-shaped or blunt-tipped).
+std::vector<Pair> chamberPairs(int count)
+{
+    std::mt19937 rng(6160);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto toPath = [](const QPolygonF& polygon) {
+        ClipperLib::Path path;
+        for (const QPointF& p : polygon)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000)), ClipperLib::cInt(std::llround(p.y() * 1000)));
+        return path;
+    };
+    std::vector<Pair> pairs;
+    while (int(pairs.size()) < count) {
+        const int kind = int(pairs.size()) % 3;
+        const double half = kind == 1 ? 5 : 1 + 4 * unit(rng);
+        QVector<QPolygonF> pieces;
+        if (kind == 2) {
+            pieces << randomStar(rng, 6 + int(unit(rng) * 8), 25, QPointF(-20, 0))
+                   << randomStar(rng, 6 + int(unit(rng) * 8), 25, QPointF(60, 0));
+        } else {
+            const auto side = [&] { return kind == 1 ? 10.0 * (2 + int(unit(rng) * 3)) : 10 + 25 * unit(rng); };
+            const double left = side();
+            pieces << rectangle(left, side()).translated(-left, -10) << rectangle(side(), side()).translated(40, -10);
+        }
+        pieces << QPolygonF({{-5, -half}, {45, -half}, {45, half}, {-5, half}});
+        ClipperLib::Clipper clipper;
+        for (const QPolygonF& piece : pieces)
+            clipper.AddPath(toPath(piece), ClipperLib::ptSubject, true);
+        ClipperLib::Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        if (united.size() != 1)
+            continue;
+        QPolygonF bin;
+        for (const ClipperLib::IntPoint& p : united[0])
+            bin << QPointF(p.X / 1000.0, p.Y / 1000.0);
+        const double pick = unit(rng);
+        const double radius = 2 + 8 * unit(rng);
+        const QPolygonF part = kind == 1 ? randomOrthogonal(rng, 1)
+            : pick < 0.33                ? randomConvex(rng, 3 + int(unit(rng) * 6), radius)
+            : pick < 0.66                ? randomStar(rng, 5 + int(unit(rng) * 6), radius)
+                                         : bluntStar(rng, 5 + int(unit(rng) * 6), radius, QPointF());
+        pairs.push_back({"chamber pair " + std::to_string(pairs.size()), maybeClockwise(rng, bin),
+                         maybeClockwise(rng, part), true});
+    }
+    return pairs;
+}
+
 } // namespace
+
+// Tips whose short edges never limit a slide sank into the fixed part; the
+// check of every pose of an outer loop refuses such loops, so the pair fails
+// (and the Minkowski route takes it) instead.
+TEST(OrbitProperties, BluntTipsOutside)
+{
+    expectNoProblems(judge(bluntPairs(300), false));
+}
+
+TEST(OrbitProperties, PartsInTwoChamberBins)
+{
+    expectNoProblems(judge(chamberPairs(600), false));
+}
 
 TEST(OrbitProperties, ConvexPairsEqualTheMinkowskiDifference)
 {

@@ -1,18 +1,15 @@
 // The packing plug-in through a real dynamic load: its description, and runs
-// on a scene whose recorded commands are then executed and judged with
-// Clipper on the items' own outlines in job coordinates.
+// on a scene whose recorded commands are then executed and judged by the
+// items' drawn outlines in job coordinates.
 #include "DebugMessageCapture.h"
+#include "DrawnOutlineOracle.h"
 #include "NfpOracle.h"
 #include "NfpTestShapes.h"
+#include "SheetPackerFixture.h"
 
-#include "TestScene.h"
-
-#include "algorithm/Algorithm.h"
-#include "algorithm/AlgorithmPlugin.h"
 #include "commands/CreateJobCommand.h"
 #include "geometry/PolygonBasics.h"
 #include "items/LayoutItem.h"
-#include "items/LayoutItemOutline.h"
 #include "platform/DynamicLibrary.h"
 #include "scene/PrintJob.h"
 
@@ -24,125 +21,17 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace nfporacle;
 
-namespace {
-
-class SheetPackerRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        library = platform::loadLibrary(SHEET_PACKER_PATH);
-        ASSERT_NE(library, 0u) << platform::lastLibraryError();
-        getPlugin = platform::findFunction<GetAlgorithmPluginFunction>(library, "tarvo_algorithm_get_plugin");
-        ASSERT_NE(getPlugin, nullptr);
-        plugin = getPlugin();
-    }
-
-    LayoutItem* addItem(const QPolygonF& outline, QPointF position = QPointF())
-    {
-        LayoutItem* item = fixture.makeItem(QRectF(position, QSizeF(1, 1)));
-        QPainterPath path;
-        path.addPolygon(outline);
-        item->setPath(path);
-        fixture.scene.addItem(item);
-        item->setSelected(true);
-        return item;
-    }
-
-    std::shared_ptr<Algorithm> packer(const QMap<QString, QVariant>& values)
-    {
-        QList<AlgorithmParameter> parameters = plugin.descriptor.parameters;
-        for (AlgorithmParameter& parameter : parameters) {
-            if (values.contains(parameter.name))
-                parameter.value = values.value(parameter.name);
-        }
-        return std::shared_ptr<Algorithm>(plugin.create(&fixture.scene, parameters), plugin.destroy);
-    }
-
-    // The item's own outline where it lies in its job.
-    static QPolygonF outlineInJob(const LayoutItem* item)
-    {
-        return rotatePolygon(layoutItemOutline(item, false), -item->shape.rotation).translated(item->pos());
-    }
-
-    // Overlaps between items of one job and parts outside the bed, after the
-    // commands ran; empty when there are none.
-    std::vector<std::string> problems(const QList<LayoutItem*>& items, QSizeF bed) const
-    {
-        std::vector<std::string> found;
-        const QPolygonF bin({{0, 0}, {bed.width(), 0}, {bed.width(), bed.height()}, {0, bed.height()}});
-        for (int i = 0; i < items.size(); ++i) {
-            const QPolygonF a = outlineInJob(items[i]);
-            if (outsideArea(bin, a, QPointF(), 0.01) > 1e-6)
-                found.push_back("item " + std::to_string(items[i]->id) + " leaves its bed");
-            for (int j = i + 1; j < items.size(); ++j) {
-                if (fixture.scene.jobIdOfItem(items[i]) != fixture.scene.jobIdOfItem(items[j]))
-                    continue;
-                if (overlapArea(a, outlineInJob(items[j]), QPointF(), 0.01) > 1e-6)
-                    found.push_back("items " + std::to_string(items[i]->id) + " and " + std::to_string(items[j]->id)
-                                    + " overlap");
-            }
-        }
-        return found;
-    }
-
-    testsupport::TestScene fixture;
-    platform::LibraryHandle library = 0;
-    GetAlgorithmPluginFunction getPlugin = nullptr;
-    AlgorithmPlugin plugin;
-};
-
-int countOf(const Algorithm& algorithm, const char* typeName)
-{
-    int count = 0;
-    for (const auto& child : algorithm.children) {
-        if (QByteArray(typeid(*child).name()).contains(typeName))
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
+using SheetPackerRun = SheetPackerFixture;
 
 TEST_F(SheetPackerRun, DescriptorAndDefaults)
 {
-    EXPECT_EQ(platform::findFunction<PluginVersionFunction>(library, "version")(), 0);
-    EXPECT_EQ(plugin.handle, 0u);
-    EXPECT_EQ(plugin.descriptor.id, "PackSheets");
-    EXPECT_EQ(plugin.descriptor.title, "Pack Objects");
-    EXPECT_FALSE(plugin.descriptor.flagA);
-    EXPECT_TRUE(plugin.descriptor.flagB);
-    struct Row {
-        const char* name;
-        const char* description;
-        int type;
-        QVariant value;
-    };
-    const Row rows[] = {
-        {"MinDist", "Minimum Distance between objects. (mm)", QMetaType::Float, QVariant(0.0f)},
-        {"RandomRotation", "Rotate Objects randomly.", QMetaType::Bool, QVariant(false)},
-        {"InitialSortOrder", "Sort objects by.", QMetaType::type("NestingInitialSort*"), QVariant()},
-        {"BedWidth", "Pack bounds width. (mm)", QMetaType::Int, QVariant(-1)},
-        {"BedHeight", "Pack bounds height. (mm)", QMetaType::Int, QVariant(-1)},
-        {"BinId", "Id of the item to nest things in. (-1 for whole bed)", QMetaType::Int, QVariant(-1)},
-    };
-    ASSERT_EQ(plugin.descriptor.parameters.size(), 6);
-    for (int k = 0; k < 6; ++k) {
-        const AlgorithmParameter& p = plugin.descriptor.parameters[k];
-        EXPECT_EQ(p.name, rows[k].name);
-        EXPECT_EQ(p.description, rows[k].description) << rows[k].name;
-        EXPECT_EQ(p.value.userType(), rows[k].type) << rows[k].name;
-        if (rows[k].value.isValid()) {
-            EXPECT_EQ(p.value, rows[k].value) << rows[k].name;
-        }
-    }
-    QVariant order = plugin.descriptor.parameters[2].value;
-    EXPECT_TRUE(order.convert(QMetaType::Int));
-    EXPECT_EQ(order.toInt(), 0);
-
+    // The fields of the description are one row of the plug-in contract
+    // (tests/plugins/shapes/AlgorithmPluginContractTest.cpp).
     // A second description is equal but holds a default of its own, which
     // the library keeps (nothing leaks) and no conversion ever hands out.
     const AlgorithmPlugin again = getPlugin();
@@ -325,7 +214,7 @@ TEST_F(SheetPackerRun, RandomSetsNeverOverlap)
         algorithm->run();
         algorithm->redo();
         const std::vector<std::string> found = problems(items, QSizeF(200, 150));
-        EXPECT_TRUE(found.empty()) << "round " << round << ": " << (found.empty() ? "" : found.front());
+        EXPECT_TRUE(found.empty()) << "round " << round << ": " << drawnoracle::joined(found);
         for (LayoutItem* item : items)
             item->setSelected(false);
     }
@@ -347,7 +236,7 @@ TEST_F(SheetPackerRun, SquaresBesideAUWithAnExactSlot)
     const QPolygonF slot = nfpshapes::rectangle(10, 20).translated(items[0]->pos() + QPointF(10, 10));
     int inSlot = 0;
     for (int k = 1; k < items.size(); ++k)
-        inSlot += outsideArea(slot, outlineInJob(items[k]), QPointF(), 0.0) < 1e-9 ? 1 : 0;
+        inSlot += outsideArea(slot, drawnoracle::drawnInJob(items[k]).first(), QPointF(), 0.0) < 1e-9 ? 1 : 0;
     EXPECT_EQ(inSlot, 2);
 }
 
@@ -433,7 +322,7 @@ TEST_F(SheetPackerRun, NestingInstancesNeverOverlap)
             packed += item->pos() != QPointF(2000, 0) ? 1 : 0;
         EXPECT_EQ(packed, items.size()) << row.name;
         const std::vector<std::string> found = problems(items, bed);
-        EXPECT_TRUE(found.empty()) << row.name << ": " << (found.empty() ? "" : found.front());
+        EXPECT_TRUE(found.empty()) << row.name << ": " << drawnoracle::joined(found);
         for (LayoutItem* item : items)
             item->setSelected(false);
     }
@@ -462,19 +351,175 @@ TEST_F(SheetPackerRun, OutlineBinWithMarkerAndKeptFreeRegion)
         EXPECT_TRUE(QByteArray(typeid(*algorithm->children.first()).name()).contains("CreateCommand"));
         EXPECT_EQ(countOf(*algorithm, "CreateJobCommand"), 0);
         algorithm->redo();
-        const QPolygonF area = scalePolygon(QPolygonF({{0, 0}, {60, 0}, {60, 40}, {0, 40}}), mirror, 1.0);
-        const QPolygonF keptFree = scalePolygon(QPolygonF({{20, 10}, {40, 10}, {40, 30}, {20, 30}}), mirror, 1.0);
-        int inBin = 0;
+        QList<LayoutItem*> inBin;
         for (int k = 0; k < parts.size(); ++k) {
-            if (fixture.scene.jobIdOfItem(parts[k]) != 0 || parts[k]->pos() == QPointF(300 + 20 * k, 300))
-                continue;
-            ++inBin;
-            EXPECT_LT(outsideArea(area, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
-            EXPECT_LT(overlapArea(keptFree, outlineInJob(parts[k]), QPointF(), 0.01), 1e-6) << k;
+            if (fixture.scene.jobIdOfItem(parts[k]) == 0 && parts[k]->pos() != QPointF(300 + 20 * k, 300))
+                inBin << parts[k];
         }
-        EXPECT_GE(inBin, 2);
+        EXPECT_GE(inBin.size(), 2);
+        const std::vector<std::string> found = drawnoracle::packingProblems(
+            fixture.scene, inBin, drawnoracle::drawnInJob(outer), drawnoracle::drawnInJob(hole));
+        EXPECT_TRUE(found.empty()) << drawnoracle::joined(found);
         algorithm->undo();
         for (LayoutItem* part : parts)
             part->setSelected(false);
+    }
+}
+
+namespace {
+
+// A 40 x 20 rectangle whose top carries teeth 0.15 mm high every 0.3 mm:
+// finer than the cleaning's 0.2 mm closeness, which cuts them off.
+QPolygonF serratedBlock()
+{
+    QPolygonF block;
+    block << QPointF(0, 0) << QPointF(40, 0);
+    for (int k = 0; k <= 133; ++k) {
+        const double x = 40 - 0.3 * k;
+        block << QPointF(x, 20) << QPointF(x - 0.15, 20.15);
+    }
+    return block;
+}
+
+QPolygonF clockwiseStrip()
+{
+    return QPolygonF({{0, 0}, {0, 0.15}, {50, 0.15}, {50, 0}, {0, 0}});
+}
+
+} // namespace
+
+TEST_F(SheetPackerRun, DrawnOutlinesOfGentleBendsStayApartAndOnTheBed)
+{
+    struct Row {
+        const char* name;
+        std::vector<QPolygonF> outlines;
+        QSizeF bed;
+    };
+    const QPolygonF nearlyStraightEdge({{0.43, 72.76}, {0, 44.85}, {0.52, 16.95}, {150, 16.95}, {150, 72.76}});
+    const Row rows[] = {
+        {"an ellipse of 720 points beside a square",
+         {nfpshapes::digitisedEllipse(130.6, 31.6, 720, QPointF(130.6, 31.6)), nfpshapes::rectangle(100, 100)},
+         QSizeF(500, 500)},
+        {"long, nearly straight left edges side by side", {nearlyStraightEdge, nearlyStraightEdge}, QSizeF(310, 60)},
+        // Teeth finer than the cleaning's closeness grow the part by their
+        // length all round: 3 x (20.15 + 2 x 0.15) fits in 62.
+        {"serrated edges against each other", {serratedBlock(), serratedBlock(), serratedBlock()}, QSizeF(40.5, 62)},
+        {"a strip thinner than the closeness and a circle of 20 000 points",
+         {clockwiseStrip(), nfpshapes::digitisedEllipse(5, 5, 20000, QPointF(5, 5))}, QSizeF(60, 20)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture.scene.clearSelection();
+        QList<LayoutItem*> items;
+        for (const QPolygonF& outline : row.outlines)
+            items << addItem(outline, QPointF(1000, 300 * items.size()));
+        auto algorithm = packer({{"BedWidth", float(row.bed.width())}, {"BedHeight", float(row.bed.height())}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        algorithm->redo();
+        for (int k = 0; k < items.size(); ++k) {
+            EXPECT_NE(items[k]->pos(), QPointF(1000, 300 * k)) << "item " << k << " was left where it was";
+            EXPECT_EQ(fixture.scene.jobIdOfItem(items[k]), 0) << "item " << k;
+        }
+        const std::vector<std::string> found = problems(items, row.bed);
+        EXPECT_TRUE(found.empty()) << drawnoracle::joined(found);
+    }
+}
+
+// Ids stop at INT_MAX, so two items can hold the same one; each must still
+// go to the place chosen for it.
+TEST_F(SheetPackerRun, ItemsSharingAnIdEachGoToTheirOwnPlace)
+{
+    QList<LayoutItem*> items;
+    for (int k = 0; k < 3; ++k)
+        items << addItem(nfpshapes::rectangle(30, 20), QPointF(-200, 100 * k), std::numeric_limits<int>::max());
+    ASSERT_EQ(items[0]->id, items[1]->id);
+    auto algorithm = packer({{"BedWidth", 100}, {"BedHeight", 20}});
+    algorithm->run();
+    EXPECT_EQ(countOf(*algorithm, "MoveCommand"), 3);
+    algorithm->redo();
+    const std::vector<std::string> found = problems(items, QSizeF(100, 20));
+    EXPECT_TRUE(found.empty()) << drawnoracle::joined(found);
+    algorithm->undo();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(items[k]->pos(), QPointF(-200, 100 * k)) << k;
+}
+
+namespace {
+
+// A bin 40 x 20 whose left wall carries notches 0.15 mm deep every 0.3 mm,
+// pointing into the bin: the cleaning's closeness smooths them away.
+QPolygonF binWithNotchedLeftWall()
+{
+    QPolygonF bin;
+    bin << QPointF(0, 0) << QPointF(40, 0) << QPointF(40, 20);
+    for (int k = 0; k < 66; ++k)
+        bin << QPointF(0, 20 - 0.3 * k) << QPointF(0.15, 20 - 0.3 * k - 0.15);
+    return bin;
+}
+
+// A region to keep free, 20 wide and 50 high, whose side facing x = 25
+// carries teeth 0.15 mm long every 0.3 mm: on its right side when it lies
+// at the left, on its left side when it lies at the right. Both run
+// counter-clockwise from a tooth's base, so cleaning keeps the bases and
+// drops every tip, which lies within 0.2 mm of its base.
+QPolygonF keptFreeWithTeeth(bool onTheLeft)
+{
+    QPolygonF region;
+    if (onTheLeft) {
+        region << QPointF(0, 0);
+        for (int k = 0; k < 166; ++k)
+            region << QPointF(20, 0.3 * k) << QPointF(20.15, 0.3 * k + 0.15);
+        return region << QPointF(20, 50) << QPointF(0, 50);
+    }
+    region << QPointF(30, 0) << QPointF(50, 0) << QPointF(50, 50);
+    for (int k = 0; k < 166; ++k)
+        region << QPointF(30, 50 - 0.3 * k) << QPointF(29.85, 50 - 0.3 * k - 0.15);
+    // The last point is always kept: let it be a base, not a tip.
+    region.removeLast();
+    return region;
+}
+
+} // namespace
+
+TEST_F(SheetPackerRun, BinWallsAndKeptFreeRegionsKeepTheirDrawnDetail)
+{
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "a corridor between kept-free regions with teeth" : "a bin wall with notches");
+        fixture.scene.clearSelection();
+        LayoutItem* bin = nullptr;
+        QVector<QPolygonF> area;
+        QVector<QPolygonF> keptFree;
+        QPolygonF part = nfpshapes::rectangle(10, 10);
+        if (group) {
+            // The corridor is 9.7 wide between the teeth and 10 without them;
+            // a part of 9.6 touches teeth wherever the smoothed corridor
+            // would let it lie flush.
+            LayoutItem* outer = makeLeaf(nfpshapes::rectangle(50, 50));
+            LayoutItem* left = makeLeaf(keptFreeWithTeeth(true));
+            LayoutItem* right = makeLeaf(keptFreeWithTeeth(false));
+            bin = fixture.makeGroup({outer, left, right});
+            fixture.scene.addItem(bin);
+            area = drawnoracle::drawnInJob(outer);
+            keptFree = drawnoracle::drawnInJob(left) + drawnoracle::drawnInJob(right);
+            part = nfpshapes::rectangle(9.6, 10);
+        } else {
+            // The first part goes to the smallest x, against the notches.
+            bin = addItem(binWithNotchedLeftWall());
+            bin->setSelected(false);
+            area = drawnoracle::drawnInJob(bin);
+        }
+        QList<LayoutItem*> parts;
+        for (int k = 0; k < 2; ++k)
+            parts << addItem(part, QPointF(500, 100 * k));
+        auto algorithm = packer({{"BinId", bin->id}});
+        DebugMessageCapture quiet;
+        algorithm->run();
+        algorithm->redo();
+        for (int k = 0; k < parts.size(); ++k)
+            EXPECT_NE(parts[k]->pos(), QPointF(500, 100 * k)) << k;
+        const std::vector<std::string> found = drawnoracle::packingProblems(fixture.scene, parts, area, keptFree);
+        EXPECT_TRUE(found.empty()) << drawnoracle::joined(found);
+        algorithm->undo();
     }
 }

@@ -26,21 +26,6 @@ protected:
 
 } // namespace
 
-TEST_F(OutlineThinnerTest, DescribesThinOutlinesWithLevelOne)
-{
-    EXPECT_EQ(plugin.handle, 0u);
-    EXPECT_EQ(plugin.descriptor.id, "ThinOutlines");
-    EXPECT_EQ(plugin.descriptor.title, "Simplify Selected Objects");
-    EXPECT_FALSE(plugin.descriptor.flagA);
-    EXPECT_FALSE(plugin.descriptor.flagB);
-    ASSERT_EQ(plugin.descriptor.parameters.size(), 1);
-    EXPECT_EQ(plugin.descriptor.parameters.front().name, "Level");
-    EXPECT_EQ(plugin.descriptor.parameters.front().description, "Complexity Level");
-    EXPECT_EQ(plugin.descriptor.parameters.front().value, QVariant(int(1)));
-    EXPECT_EQ(platform::findFunction<PluginVersionFunction>(library, "version")(), 0);
-    EXPECT_EQ(platform::findSymbol(library, "_ZN14OutlineThinner3runEv"), nullptr);
-}
-
 TEST_F(OutlineThinnerTest, NothingSelectedGivesNothing)
 {
     const auto algorithm = create();

@@ -39,18 +39,6 @@ void expectPointsNear(const QList<QPointF>& actual, const QList<QPointF>& expect
 
 } // namespace
 
-TEST_F(TraceRouterTest, DescribesTraceRouterWithoutParameters)
-{
-    EXPECT_EQ(plugin.handle, 0u);
-    EXPECT_EQ(plugin.descriptor.id, "TraceRouter");
-    EXPECT_EQ(plugin.descriptor.title, "Preview Tool Path");
-    EXPECT_FALSE(plugin.descriptor.flagA);
-    EXPECT_TRUE(plugin.descriptor.flagB);
-    EXPECT_TRUE(plugin.descriptor.parameters.isEmpty());
-    EXPECT_EQ(platform::findFunction<PluginVersionFunction>(library, "version")(), 0);
-    EXPECT_EQ(platform::findSymbol(library, "_Z19buildVectorCommands5QListIP10LayoutItemEfSt8functionIF13PrintSettings10PrintShapeiS4_bEE5QSizeE"), nullptr);
-}
-
 TEST_F(TraceRouterTest, NothingSelectedGivesNothing)
 {
     const auto algorithm = create();

@@ -13,6 +13,7 @@
 #include "algorithm/Algorithm.h"
 #include "algorithm/AlgorithmLoader.h"
 #include "algorithm/AlgorithmSignalBus.h"
+#include "algorithm/AutomaticPacking.h"
 #include "items/LayoutItem.h"
 #include "platform/DynamicLibrary.h"
 #include "scene/PrintJob.h"
@@ -40,12 +41,16 @@ PrintShape twoOverlappingAndOneApart()
     return design;
 }
 
-AlgorithmDescriptor packingDescriptor(QList<AlgorithmParameter> parameters = {})
+// The recording plug-in's descriptor, as a host passes it, with a distance of
+// 4 and the values of `changes` in place of the defaults.
+AlgorithmDescriptor packingDescriptor(const QMap<QString, QVariant>& changes = {})
 {
-    AlgorithmDescriptor descriptor;
-    descriptor.title = "Pack Objects";
-    descriptor.parameters = {{"Distance", "Minimum distance", QVariant(4.0)}};
-    descriptor.parameters.append(parameters);
+    AlgorithmDescriptor descriptor = AlgorithmLoader::instance().find(kPackingAlgorithmId)->descriptor;
+    for (AlgorithmParameter& parameter : descriptor.parameters) {
+        if (parameter.name == "Distance")
+            parameter.value = QVariant(4.0);
+        parameter.value = changes.value(parameter.name, parameter.value);
+    }
     return descriptor;
 }
 
@@ -53,10 +58,9 @@ class AutoPack : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto& plugins = AlgorithmLoader::instance().plugins;
-        const auto found = plugins.find("PackSheets");
-        ASSERT_NE(found, plugins.end()) << "the recording plug-in is in the algorithms folder";
-        const auto recordOf = platform::findFunction<PackRecordFunction>(found->second.handle, "pack_record");
+        const AlgorithmPlugin* plugin = AlgorithmLoader::instance().find(kPackingAlgorithmId);
+        ASSERT_NE(plugin, nullptr) << "the recording plug-in is in the algorithms folder";
+        const auto recordOf = platform::findFunction<PackRecordFunction>(plugin->handle, "pack_record");
         ASSERT_NE(recordOf, nullptr);
         record = recordOf();
         *record = PackRecord();
@@ -205,7 +209,7 @@ TEST_F(AutoPack, ProgressReachesTheBarOnlyWhileTheRunLasts)
 TEST_F(AutoPack, APartMovedIntoANewJobFollowsTheJobThroughUndoAndRedo)
 {
     CreateCommand command(&f.scene, twoOverlappingAndOneApart(), true, true,
-                          packingDescriptor({{"NewJobForLast", "", QVariant(true)}}));
+                          packingDescriptor({{"NewJobForLast", true}}));
     redoAndFinish(command);
     LayoutItem* last = f.scene.itemById(record->parts.back().id);
     ASSERT_NE(last, nullptr);
@@ -228,12 +232,13 @@ TEST_F(AutoPack, ARunThatThrowsAppliesNothing)
 {
     DebugMessageCapture debug;
     CreateCommand command(&f.scene, twoOverlappingAndOneApart(), true, true,
-                          packingDescriptor({{"Throw", "", QVariant(true)}}));
+                          packingDescriptor({{"Throw", true}}));
     redoAndFinish(command);
     EXPECT_EQ(record->runs, 1);
     EXPECT_TRUE(command.algorithm->children.isEmpty());
     EXPECT_EQ(positions(command.createdItems), (QList<QPointF>{QPointF(100, 100), QPointF(300, 100)}));
-    EXPECT_EQ(debug.count("Packing failed; the new items stay where they are"), 1);
+    EXPECT_EQ(debug.count("Packing failed; the new items stay where they are: std::runtime_error: packing broke down"),
+              1);
 
     command.undo();
     EXPECT_EQ(command.createdItems[0]->scene(), nullptr);

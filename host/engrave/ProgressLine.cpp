@@ -1,0 +1,95 @@
+// Drawing the progress of a stage as a bar or as lines.
+#include "ProgressLine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+constexpr int kBarWidth = 30;
+// Carriage return, then clear to the end of the line.
+const char* const kRestartLine = "\r\x1B[K";
+
+std::string bar(int percent)
+{
+    const int filled = percent * kBarWidth / 100;
+    return "[" + std::string(std::size_t(filled), '#') + std::string(std::size_t(kBarWidth - filled), '.') + "]";
+}
+
+std::string secondsText(std::chrono::steady_clock::duration elapsed)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::chrono::duration<double>(elapsed).count());
+    return text;
+}
+
+} // namespace
+
+ProgressLine::Form ProgressLine::formFor(int fd)
+{
+    return ::isatty(fd) == 1 ? Form::InPlace : Form::Lines;
+}
+
+ProgressLine::ProgressLine(std::ostream& out, Form form)
+    : out(out), form(form)
+{
+}
+
+ProgressLine::~ProgressLine()
+{
+    finishStage();
+}
+
+void ProgressLine::startStage(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    finishLocked();
+    stage = name;
+    staged = true;
+    shown = -1;
+    started = std::chrono::steady_clock::now();
+}
+
+void ProgressLine::update(int percent)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    percent = std::clamp(percent, 0, 100);
+    if (!staged || percent == shown)
+        return;
+    shown = percent;
+    if (form == Form::Lines) {
+        out << "progress: " << percent << "%\n";
+    } else {
+        char figure[8];
+        std::snprintf(figure, sizeof figure, "%3d%%", percent);
+        out << kRestartLine << stage << ' ' << figure << ' ' << bar(percent);
+    }
+    out.flush();
+}
+
+void ProgressLine::finishStage()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    finishLocked();
+}
+
+std::function<void(int)> ProgressLine::updater()
+{
+    return [this](int percent) { update(percent); };
+}
+
+void ProgressLine::finishLocked()
+{
+    if (!staged)
+        return;
+    staged = false;
+    if (form == Form::InPlace && shown >= 0)
+        out << kRestartLine;
+    out << stage << ": done in " << secondsText(std::chrono::steady_clock::now() - started) << " s\n";
+    out.flush();
+}
+
+} // namespace host

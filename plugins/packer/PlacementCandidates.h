@@ -1,0 +1,75 @@
+// Where the bin placement tries a part: the candidate positions of an empty
+// bin and of a bin holding records, their cost, and the snapping that moves a
+// candidate found with slack back onto the exact flush position nearby.
+// Positions are translations of the part's turned outline, in millimetres
+// in bin coordinates.
+#pragma once
+
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QVector>
+
+#include <polyclipping/clipper.hpp>
+
+#include <vector>
+
+struct PlacementCandidate {
+    QPointF shift;     // translation of the part's turned outline
+    double cost = 0.0; // 2 × width + height of the box round the bin's parts with this one
+    bool onFreeRegion = false; // a vertex of the free region itself, needing no test against it
+};
+
+// A ring of a polygon list moved by `shift`; the ring is not owned.
+struct ShiftedRing {
+    const QPolygonF* ring = nullptr;
+    QPointF shift;
+};
+
+// 2 × width + height of the box round `placedBox` and `partBox`; a null
+// placedBox (no part in the bin yet) counts the part's box alone.
+double placementCost(const QRectF& placedBox, const QRectF& partBox);
+
+// The candidates of a bin without records: every vertex of the bin's no-fit
+// polygon less the part's first vertex, by smallest x, the first met among
+// equal x (rings in order, vertices in order); each on the free region, its
+// cost that x. Empty when the no-fit polygon has no vertex.
+std::vector<PlacementCandidate> emptyBinCandidates(const QVector<QPolygonF>& binNfp, QPointF firstVertex);
+
+// The coordinates a candidate is moved back onto when it lies within
+// 4 × kExactFitSlackMm of one: first a position at which a vertex of the part
+// lies on the x (or y) of a vertex of the bin's or a record's outline (an
+// edge flush with an edge), the nearest of those; only when none is near, the
+// nearest vertex coordinate of an unwidened no-fit region. x and y snap each
+// on its own; a coordinate with nothing near stays as it is.
+class ExactPositions {
+public:
+    // `regions`: no-fit rings at bin coordinates (positions of the part's
+    // first vertex); `outlines`: the bin's and the records' outlines at bin
+    // coordinates; `partOutline`: the part's turned outline, not moved.
+    ExactPositions(const std::vector<ShiftedRing>& regions, const std::vector<ShiftedRing>& outlines,
+                   const QPolygonF& partOutline);
+
+    QPointF snapped(QPointF position) const;
+
+private:
+    struct Axis {
+        std::vector<double> region;  // first-vertex positions
+        std::vector<double> outline; // positions of any vertex
+        std::vector<double> offsets; // each vertex of the part less its first
+        double snap(double v) const;
+    };
+    Axis m_x;
+    Axis m_y;
+};
+
+// The candidates of a bin holding records, cheapest first (equal costs keep
+// their order): every vertex of each ring of `freeRegion` (Clipper units)
+// that has area, snapped, counted on the free region when snapping left it in
+// place; then every vertex of the touching rings, snapped, to be tested
+// against the free region. `partOutline` is the part's turned outline and
+// `placedBox` the box round the bin's parts so far (null for none).
+std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
+                                                 const std::vector<ShiftedRing>& touching,
+                                                 const ExactPositions& exact, const QRectF& placedBox,
+                                                 const QPolygonF& partOutline);

@@ -1,0 +1,336 @@
+// Bed jobs assembled from small scenes made by the item factory, judged by
+// the outlines as drawn: every item's path points mapped onto its bed, in
+// dots. Raster chunks must cover those outlines, cuts must run through them
+// with the settings their items resolve to.
+#include "BedJobAssembly.h"
+
+#include "TestScene.h"
+
+#include "device/VectorCommand.h"
+#include "items/LayoutItem.h"
+#include "scene/PrintJob.h"
+
+#include <QBuffer>
+#include <QGraphicsRectItem>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace host;
+using Lumbra::Job::RasterChunk;
+using Lumbra::Job::VectorChunk;
+using Lumbra::Job::VectorCommand;
+
+namespace {
+
+// A grey ramp, so that dithering leaves some dots burned and some not.
+QString rampPngUri()
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+PrintShape polygonShape(std::vector<QPointF> points, QPointF position, QColor color, float rotation = 0.0f)
+{
+    PrintShape shape;
+    shape.outlines = {std::move(points)};
+    shape.position = position;
+    shape.color = color;
+    shape.rotation = rotation;
+    return shape;
+}
+
+std::vector<QPointF> rectangle(double width, double height)
+{
+    return {{0, 0}, {width, 0}, {width, height}, {0, height}, {0, 0}};
+}
+
+std::vector<QPointF> pentagon(double radius)
+{
+    std::vector<QPointF> points;
+    for (int k = 0; k <= 5; ++k) {
+        const double angle = 2 * M_PI * (k % 5) / 5;
+        points.emplace_back(radius + radius * std::cos(angle), radius + radius * std::sin(angle));
+    }
+    return points;
+}
+
+// The item's path points where the bed shows them, in dots.
+std::vector<QPointF> drawnOutlineDots(const LayoutItem* item, double dpi)
+{
+    std::vector<QPointF> points;
+    const QPainterPath path = item->path();
+    for (int k = 0; k < path.elementCount(); ++k) {
+        const QPointF onBed = item->mapToItem(item->jobArea, QPointF(path.elementAt(k).x, path.elementAt(k).y));
+        points.push_back(onBed * dpi / 25.4);
+    }
+    return points;
+}
+
+QRectF boundsOf(const std::vector<QPointF>& points)
+{
+    QPolygonF polygon;
+    for (const QPointF& p : points)
+        polygon << p;
+    return polygon.boundingRect();
+}
+
+double nearestDistance(const QPointF& point, const std::vector<QPointF>& candidates)
+{
+    double best = INFINITY;
+    for (const QPointF& c : candidates)
+        best = std::min(best, std::hypot(point.x() - c.x(), point.y() - c.y()));
+    return best;
+}
+
+// The planner writes each item as settings commands followed by its moves.
+struct CutRun {
+    double power = NAN;
+    double speed = NAN;
+    double extraValue = NAN;
+    std::vector<QPointF> pointsDots;
+};
+
+std::vector<CutRun> cutRuns(const VectorChunk& chunk)
+{
+    std::vector<CutRun> runs;
+    for (const VectorCommand& command : chunk.commands) {
+        if (command.type == VectorCommand::SetExtraValue)
+            runs.emplace_back();
+        if (runs.empty())
+            continue;
+        if (command.type == VectorCommand::SetPower)
+            runs.back().power = command.a;
+        else if (command.type == VectorCommand::SetSpeed)
+            runs.back().speed = command.a;
+        else if (command.type == VectorCommand::SetExtraValue)
+            runs.back().extraValue = command.a;
+        else if (command.type == VectorCommand::MoveTo || command.type == VectorCommand::LineTo)
+            runs.back().pointsDots.emplace_back(command.a, command.b);
+    }
+    return runs;
+}
+
+PrintSettings settingsWith(double power, double speed, bool rasterize, double extraValue = 1.0)
+{
+    PrintSettings settings;
+    settings.power = power;
+    settings.speed = speed;
+    settings.rasterize = rasterize;
+    settings.extraValue = extraValue;
+    return settings;
+}
+
+class BedJobAssemblyTest : public ::testing::Test {
+protected:
+    LayoutItem* add(PrintShape shape)
+    {
+        const QList<LayoutItem*> made = fixture.scene.createItems(std::move(shape), false);
+        return made.isEmpty() ? nullptr : made.front();
+    }
+
+    PrintJob& bed() { return *fixture.scene.currentJob(); }
+
+    testsupport::TestScene fixture;
+    const JobIdentity identity{"Bed 0", "100", "tester"};
+};
+
+} // namespace
+
+TEST_F(BedJobAssemblyTest, RasterChunksCoverTheDrawnOutlinesWithTheResolvedSettings)
+{
+    struct Case {
+        const char* name;
+        std::vector<QPointF> outline;
+        QPointF position;
+        float rotation;
+        float dpi;
+    };
+    const Case cases[] = {
+        {"a rectangle at 600 dpi", rectangle(40, 25), {20, 30}, 0.0f, 600.0f},
+        {"a turned rectangle at 300 dpi", rectangle(40, 25), {200, 150}, 30.0f, 300.0f},
+        {"a pentagon turned past a right angle at 254 dpi", pentagon(12), {400, 300}, 117.0f, 254.0f},
+    };
+    for (const Case& c : cases) {
+        testsupport::TestScene scene;
+        PrintShape shape = polygonShape(c.outline, c.position, Qt::black, c.rotation);
+        shape.imageUri = rampPngUri();
+        LayoutItem* item = scene.scene.createItems(shape, false).front();
+        ASSERT_FALSE(item->loadedImage.isNull()) << c.name;
+        const SettingsResolver engrave = [](PrintShape, int, PrintSettings, bool) {
+            return settingsWith(55.4, 44.6, true, 2.0);
+        };
+        const AssembledJob assembled = assembleBedJob(*scene.scene.currentJob(), engrave, c.dpi, identity);
+        ASSERT_EQ(assembled.chunks.size(), 1u) << c.name << ": raster only, nothing cut";
+        const auto* chunk = dynamic_cast<const RasterChunk*>(assembled.job.chunks.front());
+        ASSERT_NE(chunk, nullptr) << c.name;
+        const QRectF drawn = boundsOf(drawnOutlineDots(item, c.dpi));
+        EXPECT_NEAR(chunk->x, drawn.left(), 1.0) << c.name;
+        EXPECT_NEAR(chunk->y, drawn.top(), 1.0) << c.name;
+        EXPECT_NEAR(chunk->x + chunk->width, drawn.right(), 1.0) << c.name;
+        EXPECT_NEAR(chunk->y + chunk->height, drawn.bottom(), 1.0) << c.name;
+        EXPECT_EQ(chunk->dpi, int(c.dpi)) << c.name;
+        EXPECT_EQ(chunk->power, 55) << c.name;
+        EXPECT_EQ(chunk->speed, 45) << c.name;
+        EXPECT_EQ(chunk->extraValue, 2.0) << c.name;
+        EXPECT_EQ(assembled.job.resolution, int(c.dpi)) << c.name;
+        EXPECT_EQ(assembled.job.name, "Bed 0");
+        EXPECT_EQ(assembled.job.number, "100");
+        EXPECT_EQ(assembled.job.user, "tester");
+        const double dots = double(chunk->width) * chunk->height;
+        EXPECT_GT(assembled.summary.rasterDots, 0.05 * dots) << c.name;
+        EXPECT_LT(assembled.summary.rasterDots, 0.95 * dots) << c.name;
+    }
+}
+
+TEST_F(BedJobAssemblyTest, EachCutRunsThroughItsOutlineWithTheSettingsOfItsColour)
+{
+    PrintShape group;
+    group.position = {300, 50};
+    group.children = {polygonShape({{0, 0}, {30, 10}, {10, 40}}, {0, 0}, Qt::red),
+                      polygonShape(rectangle(15, 15), {40, 20}, Qt::black)};
+    std::vector<LayoutItem*> leaves = {add(polygonShape(rectangle(40, 25), {20, 30}, Qt::red)),
+                                       add(polygonShape(pentagon(20), {100, 200}, Qt::black, 33.0f))};
+    const LayoutItem* made = add(group);
+    for (LayoutItem* member : made->leafItems())
+        leaves.push_back(member);
+    ASSERT_EQ(leaves.size(), 4u);
+
+    const std::map<QRgb, PrintSettings> byColour = {{QColor(Qt::red).rgb(), settingsWith(80, 20, false, 1.5)},
+                                                    {QColor(Qt::black).rgb(), settingsWith(30, 60, false, 1.0)}};
+    const SettingsResolver byShapeColour = [&](PrintShape shape, int, PrintSettings settings, bool) {
+        const auto found = byColour.find(shape.color.rgb());
+        return shape.color.isValid() && found != byColour.end() ? found->second : settings;
+    };
+    const float dpi = 600.0f;
+    const AssembledJob assembled = assembleBedJob(bed(), byShapeColour, dpi, identity);
+    ASSERT_EQ(assembled.chunks.size(), 1u);
+    const auto* chunk = dynamic_cast<const VectorChunk*>(assembled.job.chunks.front());
+    ASSERT_NE(chunk, nullptr);
+    const std::vector<CutRun> runs = cutRuns(*chunk);
+    ASSERT_EQ(runs.size(), leaves.size());
+
+    double drawnLengthMm = 0.0;
+    for (const LayoutItem* leaf : leaves) {
+        const std::vector<QPointF> drawn = drawnOutlineDots(leaf, dpi);
+        for (std::size_t k = 1; k < drawn.size(); ++k)
+            drawnLengthMm += std::hypot(drawn[k].x() - drawn[k - 1].x(), drawn[k].y() - drawn[k - 1].y()) * 25.4 / dpi;
+        // The run whose points all lie on this outline, and cover it.
+        const CutRun* match = nullptr;
+        for (const CutRun& run : runs) {
+            bool onOutline = run.pointsDots.size() == drawn.size();
+            for (const QPointF& p : run.pointsDots)
+                onOutline = onOutline && nearestDistance(p, drawn) <= 1.0;
+            for (const QPointF& p : drawn)
+                onOutline = onOutline && nearestDistance(p, run.pointsDots) <= 1.0;
+            if (onOutline)
+                match = &run;
+        }
+        ASSERT_NE(match, nullptr) << "no cut runs through item " << leaf->id;
+        const PrintSettings& expected = byColour.at(leaf->shape.color.rgb());
+        EXPECT_EQ(match->power, expected.power) << "item " << leaf->id;
+        EXPECT_EQ(match->speed, expected.speed) << "item " << leaf->id;
+        EXPECT_EQ(match->extraValue, expected.extraValue) << "item " << leaf->id;
+    }
+    EXPECT_NEAR(assembled.summary.vectorLengthMm, drawnLengthMm, 4 * leaves.size() * 25.4 / dpi);
+    EXPECT_EQ(assembled.summary.chunkCount, 1u);
+    EXPECT_EQ(assembled.summary.rasterDots, 0u);
+}
+
+TEST_F(BedJobAssemblyTest, AFilledOutlineThatAlsoCutsGivesARasterThenACut)
+{
+    LayoutItem* square = add(polygonShape(rectangle(10, 10), {50, 50}, Qt::blue));
+    PrintSettings both = settingsWith(40, 50, true);
+    both.alsoCut = true;
+    const SettingsResolver engraveAndCut = [&](PrintShape, int, PrintSettings, bool) { return both; };
+    // 254 dpi: ten dots a millimetre, so the square holds about 100 x 100 dots.
+    const AssembledJob assembled = assembleBedJob(bed(), engraveAndCut, 254.0f, identity);
+    ASSERT_EQ(assembled.chunks.size(), 2u);
+    EXPECT_NE(dynamic_cast<const RasterChunk*>(assembled.job.chunks[0]), nullptr);
+    EXPECT_NE(dynamic_cast<const VectorChunk*>(assembled.job.chunks[1]), nullptr);
+    EXPECT_NEAR(double(assembled.summary.rasterDots), 100.0 * 100.0, 201.0);
+    EXPECT_NEAR(assembled.summary.vectorLengthMm, 40.0, 0.4);
+    EXPECT_TRUE(assembled.summary.skipped.empty());
+    EXPECT_NE(square, nullptr);
+}
+
+TEST_F(BedJobAssemblyTest, ItemsWithoutUsableSettingsAreListedNotSent)
+{
+    const LayoutItem* cut = add(polygonShape(rectangle(10, 10), {10, 10}, Qt::black));
+    const LayoutItem* unpowered = add(polygonShape(rectangle(10, 10), {40, 10}, Qt::red));
+    PrintShape bitmap = polygonShape(rectangle(10, 10), {70, 10}, Qt::green);
+    bitmap.imageUri = rampPngUri();
+    const LayoutItem* tooFast = add(bitmap);
+    const SettingsResolver resolver = [&](PrintShape shape, int, PrintSettings, bool) {
+        if (shape.color == QColor(Qt::red))
+            return settingsWith(0, 50, false);
+        if (shape.color == QColor(Qt::green))
+            return settingsWith(50, 150, true);
+        return settingsWith(50, 50, false);
+    };
+    const AssembledJob assembled = assembleBedJob(bed(), resolver, 600.0f, identity);
+    ASSERT_EQ(assembled.chunks.size(), 1u);
+    EXPECT_EQ(cutRuns(*dynamic_cast<const VectorChunk*>(assembled.job.chunks[0])).size(), 1u);
+    ASSERT_EQ(assembled.summary.skipped.size(), 2u);
+    EXPECT_EQ(assembled.summary.skipped[0].itemId, unpowered->id);
+    EXPECT_EQ(assembled.summary.skipped[1].itemId, tooFast->id);
+    EXPECT_NE(assembled.summary.skipped[0].reason.find("power 0"), std::string::npos)
+        << assembled.summary.skipped[0].reason;
+    EXPECT_NE(cut, nullptr);
+}
+
+TEST_F(BedJobAssemblyTest, RefusesWhatCannotBecomeAJob)
+{
+    struct Case {
+        const char* name;
+        QPointF position;
+        float dpi;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a bitmap beyond the bed", {2000, 10}, 600.0f, "gives no dots at 600 dpi"},
+        {"a bitmap too large for the rasterizer", {10, 10}, 4.0e6f, "its bitmap does not rasterize"},
+        {"a resolution of 0", {10, 10}, 0.0f, "the resolution"},
+        {"a resolution that is not a number", {10, 10}, NAN, "the resolution"},
+    };
+    const SettingsResolver engrave = [](PrintShape, int, PrintSettings, bool) { return settingsWith(50, 50, true); };
+    for (const Case& c : cases) {
+        testsupport::TestScene scene;
+        PrintShape shape = polygonShape(rectangle(10, 10), c.position, Qt::black);
+        shape.imageUri = rampPngUri();
+        const LayoutItem* item = scene.scene.createItems(shape, false).front();
+        try {
+            assembleBedJob(*scene.scene.currentJob(), engrave, c.dpi, identity);
+            ADD_FAILURE() << c.name << ": assembled";
+        } catch (const BedJobError& error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find(c.error), std::string::npos) << c.name << ": " << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+            if (std::string(c.error).rfind("the resolution", 0) != 0) {
+                EXPECT_EQ(what.rfind("item " + std::to_string(item->id) + ": ", 0), 0u) << what;
+            }
+        }
+    }
+}
+
+TEST_F(BedJobAssemblyTest, AnEmptyBedGivesAJobWithoutChunks)
+{
+    int lastProgress = -1;
+    const AssembledJob assembled = assembleBedJob(
+        bed(), [](PrintShape, int, PrintSettings s, bool) { return s; }, 600.0f, identity,
+        [&](int percent) { lastProgress = percent; });
+    EXPECT_TRUE(assembled.job.chunks.empty());
+    EXPECT_EQ(assembled.summary.chunkCount, 0u);
+    EXPECT_EQ(lastProgress, 100);
+}

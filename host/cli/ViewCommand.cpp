@@ -241,15 +241,9 @@ int runViewCommand(const QStringList& arguments, const HostPlugins&, std::ostrea
 
     // Placing builds the core's algorithm loader.
     const AlgorithmLoader::LogStreams log(out, errors);
-    const std::optional<std::vector<PrintShape>> shapes = loadDesign(request->design, errors);
-    if (!shapes)
-        return 1;
     DesignPlacement placement(errors);
-    const std::string failure = placement.place(*shapes, std::nullopt);
-    if (!failure.empty()) {
-        errors << failure << '\n';
+    if (!placement.placeUnpacked(request->design, errors))
         return 1;
-    }
     if (!moveToJobs(placement, request->moves, errors))
         return 1;
     const QList<LayoutItem*> topLevel = placement.topLevelItems();

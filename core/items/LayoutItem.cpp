@@ -7,9 +7,13 @@
 #include "commands/ResizeCommand.h"
 #include "items/KeyboardModifiers.h"
 #include "items/SceneLink.h"
+#include "view/ItemContextMenu.h"
+#include "view/ItemEditView.h"
 
 #include <QBrush>
 #include <QGraphicsScene>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QMenu>
 #include <QPen>
 
 #include <cmath>
@@ -59,6 +63,39 @@ LayoutItem::~LayoutItem()
 int LayoutItem::type() const
 {
     return Type;
+}
+
+void LayoutItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    if (auto* group = qgraphicsitem_cast<LayoutItem*>(parentItem())) {
+        group->contextMenuEvent(event);
+        return;
+    }
+    PrintViewScene* printScene = sceneLinkOf(scene()).layoutScene;
+    if (!printScene) {
+        event->ignore();
+        return;
+    }
+    setSelected(true);
+    const std::unique_ptr<QMenu> menu = buildItemContextMenu(this, printScene);
+    runContextMenu(*menu, event->screenPos());
+    if (editView && editView->currentItem == this)
+        editView->setItem(this);
+    event->accept();
+}
+
+void LayoutItem::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsPathItem::focusInEvent(event);
+    if (editView)
+        editView->setItem(this);
+}
+
+void LayoutItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsPathItem::mouseMoveEvent(event);
+    if (editView && editView->currentItem)
+        editView->showPosition(editView->currentItem->pos().x(), editView->currentItem->pos().y());
 }
 
 QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value)

@@ -94,6 +94,18 @@ public:
     std::function<void(QGraphicsItem::GraphicsItemChange, const QVariant&)> changeCallback;
 
 protected:
+    // Selects the item (the selection before stays) and runs its context
+    // menu (view/ItemContextMenu.h); afterwards the edit view shows the
+    // item's state again when it shows this item. A member of a group, which
+    // cannot be selected on its own, hands the event to its group. Accepts
+    // the event; ignores it in a scene that is no bed-view scene.
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+    // The base's handling, then the edit view (when there is one) shows the
+    // item.
+    void focusInEvent(QFocusEvent* event) override;
+    // The base's handling (which drags the selection), then the edit view's
+    // position fields follow the item it shows.
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     // Position changes made while recordUndo is set are the user's: Shift
     // snaps them toward zero to the scene's snap step, a locked item stays,
     // and the move actually made (if any) is recorded for undo without being

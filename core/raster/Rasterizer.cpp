@@ -4,8 +4,6 @@
 
 #include "device/DeviceUnits.h"
 #include "geometry/PolygonSimplification.h"
-#include "items/ItemBounds.h"
-#include "items/LayoutItem.h"
 #include "raster/BitPacking.h"
 #include "raster/Dithering.h"
 #include "tasks/ParallelExceptions.h"
@@ -16,9 +14,6 @@
 #include <omp.h>
 
 #include <QDebug>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsRectItem>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +25,6 @@
 using Lumbra::Job::RasterChunk;
 
 namespace {
-
 
 // One axis of the chunk in whole dots, before the casts to int32.
 struct DotRange {
@@ -51,18 +45,18 @@ DotRange clippedRange(double startMm, double sizeMm, double bedStartMm, double b
     return DotRange{from, to - from};
 }
 
-QString sizeProblem(const DotRange& across, const DotRange& down)
+QString sizeProblem(const DotRange& across, const DotRange& down, std::int64_t maxDots)
 {
     const bool finite = std::isfinite(across.first) && std::isfinite(across.count) && std::isfinite(down.first)
         && std::isfinite(down.count);
     if (finite && across.count <= double(kMaxRasterChunkSideDots) && down.count <= double(kMaxRasterChunkSideDots)
-        && across.count * down.count <= double(kMaxRasterChunkDots))
+        && across.count * down.count <= double(maxDots))
         return QString();
     return QStringLiteral("The raster of %1 x %2 dots is larger than the limit of %3 dots (%4 on a side); "
                           "lower the resolution or the item's size")
         .arg(across.count, 0, 'f', 0)
         .arg(down.count, 0, 'f', 0)
-        .arg(kMaxRasterChunkDots)
+        .arg(maxDots)
         .arg(kMaxRasterChunkSideDots);
 }
 
@@ -78,14 +72,8 @@ QString positionProblem(const DotRange& across, const DotRange& down)
         .arg(kLastDot, 0, 'f', 0);
 }
 
-QString itemProblem(const LayoutItem* item, float dpi)
+QString resolutionProblem(float dpi)
 {
-    if (!item)
-        return QStringLiteral("There is no item to rasterize");
-    if (!item->jobArea)
-        return QStringLiteral("The item %1 is in no job, so it has no bed to be rasterized on").arg(item->id);
-    if (!item->pixmapItem)
-        return QStringLiteral("The item %1 has no bitmap child to place its image").arg(item->id);
     if (!(dpi > 0.0f))
         return QStringLiteral("The resolution %1 dpi is not a positive number of dots per inch").arg(double(dpi));
     if (!(double(dpi) < double(INT_MAX)))
@@ -121,14 +109,14 @@ QImage alphaImage(const QImage& bitmap)
 // What one dot of the outline is worth before dithering.
 class DotSampler {
 public:
-    DotSampler(const LayoutItem& item, float gamma)
-        : hasBitmap(!item.loadedImage.isNull())
-        , invert(item.settings.invertColors)
-        , texture(item.loadedImage, item.settings.textureFilter, gamma)
+    DotSampler(const RasterSnapshot& snapshot, float gamma)
+        : hasBitmap(!snapshot.bitmap.isNull())
+        , invert(snapshot.settings.invertColors)
+        , texture(snapshot.bitmap, snapshot.settings.textureFilter, gamma)
     {
-        const QImage alpha = alphaImage(item.loadedImage);
+        const QImage alpha = alphaImage(snapshot.bitmap);
         if (!alpha.isNull())
-            alphaTexture.emplace(alpha, item.settings.textureFilter, 1.0f);
+            alphaTexture.emplace(alpha, snapshot.settings.textureFilter, 1.0f);
     }
 
     std::uint8_t value(bool inside, QPointF uv) const
@@ -165,10 +153,10 @@ std::pair<int, int> dotBlock(int width, int thread, int threads)
 // meeting of the threads between them. What a thread throws (memory running
 // out) stops every thread at its next row and is thrown again once the
 // region is over.
-RasterRows sampleRows(const LayoutItem& item, float gamma, double dotsPerMm, const RasterChunk& chunk)
+RasterRows sampleRows(const RasterSnapshot& snapshot, float gamma, double dotsPerMm, const RasterChunk& chunk)
 {
-    const TriangleRowScan scan(buildItemTriangles(&item), dotsPerMm);
-    const DotSampler sampler(item, gamma);
+    const TriangleRowScan scan(buildSnapshotTriangles(snapshot), dotsPerMm);
+    const DotSampler sampler(snapshot, gamma);
     RasterRows rows(std::size_t(chunk.height), RasterRow(std::size_t(chunk.width), 0));
     ParallelExceptions exceptions;
 #pragma omp parallel if (chunk.width >= TriangleRowScan::kParallelDots)
@@ -191,18 +179,18 @@ RasterRows sampleRows(const LayoutItem& item, float gamma, double dotsPerMm, con
 
 // Samples, dithers and packs the chunk's rows. When memory runs out on the
 // way the chunk is left without rows, its extent 0, and the reason reported.
-void fillRows(RasterChunk& chunk, const LayoutItem& item, float gamma, double dotsPerMm, QString* error)
+void fillRows(RasterChunk& chunk, const RasterSnapshot& snapshot, float gamma, double dotsPerMm, QString* error)
 {
     const bool levels = chunk.mode == RasterChunk::LevelPerPixel;
     try {
-        RasterRows rows = sampleRows(item, gamma, dotsPerMm, chunk);
-        ditherRows(rows, item.settings.ditheringMode, levels ? 100 : 1);
+        RasterRows rows = sampleRows(snapshot, gamma, dotsPerMm, chunk);
+        ditherRows(rows, snapshot.settings.ditheringMode, levels ? 100 : 1);
         if (!levels)
             packRows(rows);
         chunk.rows = std::move(rows);
     } catch (const std::bad_alloc&) {
         report(QStringLiteral("There was not enough memory to rasterize the item %1 at %2 x %3 dots")
-                   .arg(item.id)
+                   .arg(snapshot.itemId)
                    .arg(chunk.width)
                    .arg(chunk.height),
                error);
@@ -216,22 +204,17 @@ void fillRows(RasterChunk& chunk, const LayoutItem& item, float gamma, double do
 
 } // namespace
 
-std::vector<Triangle> buildItemTriangles(const LayoutItem* item)
+std::vector<Triangle> buildSnapshotTriangles(const RasterSnapshot& snapshot)
 {
     std::vector<Triangle> triangles;
-    if (!item || !item->jobArea)
-        return triangles;
-    const QGraphicsPixmapItem* pixmap = item->pixmapItem;
-    const QSizeF textureSize = pixmap ? pixmap->boundingRect().size() : QSizeF();
     const auto textureAt = [&](QPointF p) {
-        if (!pixmap)
+        if (!snapshot.hasPixmapChild)
             return QPointF(0.0, 0.0);
-        const QPointF q = pixmap->mapFromItem(item->jobArea, p);
-        return QPointF(q.x() / textureSize.width(), q.y() / textureSize.height());
+        const QPointF q = snapshot.jobToPixmap.map(p);
+        return QPointF(q.x() / snapshot.pixmapSize.width(), q.y() / snapshot.pixmapSize.height());
     };
-    const QPainterPath outline = item->mapToItem(item->jobArea, item->path());
     int subpath = 0;
-    for (const QPolygonF& polygon : outline.toSubpathPolygons()) {
+    for (const QPolygonF& polygon : snapshot.outlineMm) {
         const QPolygonF cleaned = cleanPolygon(polygon);
         if (cleaned.size() < 3)
             continue;
@@ -249,25 +232,36 @@ std::vector<Triangle> buildItemTriangles(const LayoutItem* item)
     return triangles;
 }
 
+std::vector<Triangle> buildItemTriangles(const LayoutItem* item)
+{
+    return buildSnapshotTriangles(takeRasterSnapshot(item));
+}
+
 std::unique_ptr<RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float gamma, QString* error)
 {
+    return rasterizeSnapshot(takeRasterSnapshot(item), dpi, gamma, error);
+}
+
+std::unique_ptr<RasterChunk> rasterizeSnapshot(const RasterSnapshot& snapshot, float dpi, float gamma, QString* error,
+                                               std::int64_t maxDots)
+{
     auto chunk = std::make_unique<RasterChunk>();
-    const bool levels = item && item->settings.rasterizationMode != PrintSettings::OneBitPerPixel;
+    const bool levels = snapshot.settings.rasterizationMode != PrintSettings::OneBitPerPixel;
     chunk->mode = levels ? RasterChunk::LevelPerPixel : RasterChunk::OneBitPerPixel;
     if (error)
         error->clear();
-    const QString problem = itemProblem(item, dpi);
+    const QString problem = snapshot.problem.isEmpty() ? resolutionProblem(dpi) : snapshot.problem;
     if (!problem.isEmpty()) {
         report(problem, error);
         return chunk;
     }
     chunk->dpi = std::int32_t(dpi);
     const double dotsPerMm = double(dpi) / Lumbra::Job::kMillimetresPerInch;
-    const QRectF rect = itemSceneBoundingRect(item).translated(-item->jobArea->scenePos());
-    const QRectF bed = item->jobArea->rect();
+    const QRectF& rect = snapshot.boundsMm;
+    const QRectF& bed = snapshot.bedMm;
     const DotRange across = clippedRange(rect.left(), rect.width(), bed.left(), bed.right(), dotsPerMm);
     const DotRange down = clippedRange(rect.top(), rect.height(), bed.top(), bed.bottom(), dotsPerMm);
-    QString tooLarge = sizeProblem(across, down);
+    QString tooLarge = sizeProblem(across, down, maxDots);
     if (tooLarge.isEmpty())
         tooLarge = positionProblem(across, down);
     if (!tooLarge.isEmpty()) {
@@ -278,6 +272,6 @@ std::unique_ptr<RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float ga
     chunk->y = std::int32_t(down.first);
     chunk->width = std::int32_t(across.count);
     chunk->height = std::int32_t(down.count);
-    fillRows(*chunk, *item, gamma, dotsPerMm, error);
+    fillRows(*chunk, snapshot, gamma, dotsPerMm, error);
     return chunk;
 }

@@ -1,11 +1,12 @@
-// Turning one layout item into a raster chunk at a resolution: the dots of
-// the item's bounding box on the bed, each sampled at its top-left corner
-// against the item's outline (odd-even rule over its subpaths) and its
-// bitmap, then dithered to the item's raster mode and, for one bit per
-// pixel, packed.
+// Turning one layout item (or a snapshot of it) into a raster chunk at a
+// resolution: the dots of the item's bounding box on the bed, each sampled
+// at its top-left corner against the item's outline (odd-even rule over its
+// subpaths) and its bitmap, then dithered to the item's raster mode and, for
+// one bit per pixel, packed.
 #pragma once
 
 #include "device/Chunk.h"
+#include "raster/RasterSnapshot.h"
 #include "raster/Triangulation.h"
 
 #include <QString>
@@ -22,9 +23,10 @@ class LayoutItem;
 constexpr std::int64_t kMaxRasterChunkDots = std::int64_t(1) << 28;
 constexpr std::int64_t kMaxRasterChunkSideDots = std::int64_t(1) << 20;
 
-// The chunk of `item` at `dpi` dots per inch; `gamma` curves the bitmap's
-// brightness (1.0 leaves it). Fills dpi (truncated), x, y, width, height,
-// mode and rows; power, speed and extraValue are the caller's.
+// The chunk of the item that `snapshot` was taken of, at `dpi` dots per
+// inch; `gamma` curves the bitmap's brightness (1.0 leaves it). Fills dpi
+// (truncated), x, y, width, height, mode and rows; power, speed and
+// extraValue are the caller's.
 //
 // The chunk spans the item's scene bounding rectangle measured from its
 // bed's top-left corner, each edge and size rounded half away from zero, and
@@ -35,25 +37,34 @@ constexpr std::int64_t kMaxRasterChunkSideDots = std::int64_t(1) << 20;
 // outline, holes included, are 0 in every mode.
 //
 // Gives a chunk without rows (width and height 0) and the reason in *error
-// (or, without `error`, on Qt's warning stream) when there is no item, the
-// item is in no job or has no bitmap child, the resolution is not a positive
-// number, the chunk would exceed kMaxRasterChunkDots or
-// kMaxRasterChunkSideDots or reach past the int32 dot positions, or memory
-// runs out while the rows are sampled, dithered or packed (x and y are then
-// 0 as well; nothing is thrown, on any thread). *error is emptied on success. An item wholly off its bed gives an empty chunk
-// without an error.
+// (or, without `error`, on Qt's warning stream) when the snapshot names a
+// problem (no item, no job, no bitmap child), the resolution is not a
+// positive number, the chunk would exceed `maxDots` (at most
+// kMaxRasterChunkDots) or kMaxRasterChunkSideDots or reach past the int32
+// dot positions, or memory runs out while the rows are sampled, dithered or
+// packed (x and y are then 0 as well; nothing is thrown, on any thread).
+// *error is emptied on success. An item wholly off its bed gives an empty
+// chunk without an error.
 //
-// Reads the item without locks: the item must not change while this runs.
-// Rows are computed one after another, the dots of each row over the OpenMP
-// threads; the result does not depend on the thread count except in random
-// dithering.
+// Reads only the snapshot, so it may run on any thread while the item
+// changes. Rows are computed one after another, the dots of each row over
+// the OpenMP threads; the result does not depend on the thread count except
+// in random dithering.
+std::unique_ptr<Lumbra::Job::RasterChunk> rasterizeSnapshot(const RasterSnapshot& snapshot, float dpi, float gamma,
+                                                            QString* error = nullptr,
+                                                            std::int64_t maxDots = kMaxRasterChunkDots);
+
+// rasterizeSnapshot of the item's snapshot taken now: the item must not
+// change while this runs.
 std::unique_ptr<Lumbra::Job::RasterChunk> rasterizeItem(LayoutItem* item, float dpi, float gamma,
                                                         QString* error = nullptr);
 
-// The triangles of the item's outline in its job-area frame: each subpath
-// (curves flattened by Qt) cleaned by cleanPolygon and, with three points or
-// more, ear clipped; triangles carry their subpath's index and texture
-// coordinates in the pixmap child's frame as fractions of its size. An item
-// without a job area gives none; without a pixmap child the texture
-// coordinates stay 0.
+// The triangles of the snapshot's outline in its job-area frame: each
+// subpath (curves flattened by Qt) cleaned by cleanPolygon and, with three
+// points or more, ear clipped; triangles carry their subpath's index and
+// texture coordinates in the pixmap child's frame as fractions of its size.
+// A snapshot of an item without a job area gives none; without a pixmap
+// child the texture coordinates stay 0.
+std::vector<Triangle> buildSnapshotTriangles(const RasterSnapshot& snapshot);
+// buildSnapshotTriangles of the item's snapshot taken now.
 std::vector<Triangle> buildItemTriangles(const LayoutItem* item);

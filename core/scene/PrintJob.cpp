@@ -7,6 +7,7 @@
 #include "scene/PrintViewScene.h"
 #include "settings/PrintProperty.h"
 #include "settings/SettingsHub.h"
+#include "view/ItemEditView.h"
 
 #include <QBrush>
 #include <QEvent>
@@ -29,6 +30,18 @@ QList<PrintProperty> countedProperties(const LayoutItem* item)
         properties << PrintProperty::ofColor(item->shape.color) << PrintProperty::ofWidth(item->shape.penWidth);
     properties << PrintProperty::ofId(item->id);
     return properties;
+}
+
+// Whether the view shows `item` or an item below it.
+bool showsSubtreeOf(const ItemEditView* view, const LayoutItem* item)
+{
+    if (!view)
+        return false;
+    for (const QGraphicsItem* shown = view->currentItem; shown; shown = shown->parentItem()) {
+        if (shown == item)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -124,6 +137,8 @@ void PrintJob::removeItem(LayoutItem* item)
     if (item->scene() == scene)
         scene->QGraphicsScene::removeItem(item);
     item->setParentItem(nullptr);
+    if (showsSubtreeOf(editView, item))
+        editView->setItem(nullptr);
 }
 
 void PrintJob::forgetItem(LayoutItem* item)
@@ -135,6 +150,8 @@ void PrintJob::forgetItem(LayoutItem* item)
     if (entry != items.end() && entry.value() == item)
         items.erase(entry);
     item->jobArea = nullptr;
+    if (showsSubtreeOf(editView, item))
+        editView->setItem(nullptr);
 }
 
 void PrintJob::clear()

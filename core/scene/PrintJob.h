@@ -52,11 +52,13 @@ public:
     void addItem(LayoutItem* item);
     // Releases the property uses of the item's subtree that were registered
     // here, unregisters them and takes the item out of the scene without
-    // destroying it.
+    // destroying it. An edit view showing the item or an item below it then
+    // shows nothing.
     void removeItem(LayoutItem* item);
     // Unregisters an item that is being destroyed: releases the property uses
     // it holds here and drops its entry, without touching the item's children
-    // (each leaves on its own destruction) or the scene. Nothing for an item
+    // (each leaves on its own destruction) or the scene; an edit view showing
+    // the item or an item below it then shows nothing. Nothing for an item
     // this job does not hold.
     void forgetItem(LayoutItem* item);
     // Removes and destroys the job's top-level items (each destroys its own
@@ -70,7 +72,7 @@ public:
     PrintViewScene* const scene;              // the owner of this job
     CommandProcessor* const commandProcessor; // not owned
     SettingsHub* const settingsHub;           // not owned
-    ItemEditView* editView;                   // not owned
+    ItemEditView* editView;                   // not owned; null in a scene without an edit view
     GraphicsItemEventFilter* eventFilter = nullptr; // owned
     QGraphicsRectItem* bedRect = nullptr;           // owned; the parent of the job's top-level items
     // Not owned here: the registered items, which belong to the bed (top

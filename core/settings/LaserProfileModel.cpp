@@ -36,6 +36,16 @@ bool LaserProfileModel::setData(const QModelIndex& index, const QVariant& value,
     return true;
 }
 
+bool LaserProfileModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count < 1 || row + count > rows.size())
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    rows.erase(rows.begin() + row, rows.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
 QList<LaserProfile> LaserProfileModel::profiles() const
 {
     return rows;

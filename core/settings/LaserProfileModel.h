@@ -18,6 +18,9 @@ public:
     // Stores a LaserProfile given with Qt::EditRole in the row; anything else
     // is refused (false).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Removes `count` profiles from `row`; false, with nothing removed, for a
+    // range outside the list. Mappings to a removed profile match nothing.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     QList<LaserProfile> profiles() const;
     void appendProfile(const LaserProfile& profile);

@@ -118,6 +118,26 @@ bool PrintPropertyModel::removeProperty(int row, const QModelIndex& parent)
     return true;
 }
 
+void PrintPropertyModel::addUse(int row)
+{
+    PrintProperty updated = rows[row];
+    updated.useCount.fetch_add(1);
+    setData(index(row, 0), QVariant::fromValue(updated), Qt::EditRole);
+}
+
+bool PrintPropertyModel::releaseUse(int row)
+{
+    PrintProperty updated = rows[row];
+    std::int32_t count = updated.useCount.load();
+    while (!updated.useCount.compare_exchange_weak(count, count - 1)) {
+    }
+    setData(index(row, 0), QVariant::fromValue(updated), Qt::EditRole);
+    if (updated.useCount.load() != 0)
+        return false;
+    removeProperty(row, QModelIndex());
+    return true;
+}
+
 int PrintPropertyModel::findProperty(const PrintProperty& property) const
 {
     const auto found = keysByProperty.constFind(IndexKey{property});

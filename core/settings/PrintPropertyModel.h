@@ -33,6 +33,14 @@ public:
     // Removes the row; false, with the model untouched, for a row out of range.
     bool removeProperty(int row, const QModelIndex& parent = QModelIndex());
 
+    // One use more of the property of `row` (a valid row), written back
+    // through setData with Qt::EditRole.
+    void addUse(int row);
+    // One use less of the property of `row` (a valid row), written back
+    // through setData with Qt::EditRole; a row left with exactly 0 uses is
+    // removed. Returns whether it was removed.
+    bool releaseUse(int row);
+
     // The first row holding a property equal to `property`, or -1. Here a NaN
     // width counts as one width, equal to every other NaN width, so a row
     // registered for it is found again.

@@ -1,8 +1,29 @@
-// Device and material lookups and the use counting of print properties.
+// Device and material lookups, the use counting of print properties, and
+// property mappings with the settings they resolve.
 #include "settings/SettingsHub.h"
 
 #include "settings/LaserProfileModel.h"
+#include "settings/PrintPropertyMappingModel.h"
 #include "settings/PrintPropertyModel.h"
+
+#include <optional>
+
+namespace {
+
+// The value of type T that `index` holds for Qt::EditRole; none for an
+// invalid index or another type.
+template <typename T>
+std::optional<T> heldValue(const QPersistentModelIndex& index)
+{
+    if (!index.isValid())
+        return std::nullopt;
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.userType() != qMetaTypeId<T>())
+        return std::nullopt;
+    return value.value<T>();
+}
+
+} // namespace
 
 DeviceEntry* SettingsHub::currentDevice()
 {
@@ -35,31 +56,47 @@ void SettingsHub::registerPropertyUse(const PrintProperty& property)
 {
     if (!propertyModel)
         return;
-    PrintPropertyModel& model = *propertyModel;
-    const int row = model.findProperty(property);
-    if (row < 0) {
-        model.appendProperty(property);
-        return;
-    }
-    PrintProperty updated = model.propertyAt(row);
-    updated.useCount.fetch_add(1);
-    model.setData(model.index(row, 0), QVariant::fromValue(updated), Qt::EditRole);
+    const int row = propertyModel->findProperty(property);
+    if (row < 0)
+        propertyModel->appendProperty(property);
+    else
+        propertyModel->addUse(row);
 }
 
 void SettingsHub::releasePropertyUse(const PrintProperty& property)
 {
     if (!propertyModel)
         return;
-    PrintPropertyModel& model = *propertyModel;
-    for (const int row : model.rowsEqualTo(property)) {
-        PrintProperty updated = model.propertyAt(row);
-        std::int32_t count = updated.useCount.load();
-        while (!updated.useCount.compare_exchange_weak(count, count - 1)) {
-        }
-        model.setData(model.index(row, 0), QVariant::fromValue(updated), Qt::EditRole);
-        if (updated.useCount.load() == 0) {
-            model.removeProperty(row, QModelIndex());
+    for (const int row : propertyModel->rowsEqualTo(property)) {
+        if (propertyModel->releaseUse(row))
             return;
-        }
     }
+}
+
+void SettingsHub::mapPropertyToProfile(PrintProperty property, LaserProfile profile)
+{
+    if (!mappingModel || !propertyModel || !profileModel)
+        return;
+    const int propertyRow = propertyModel->findProperty(property);
+    const int profileRow = profileModel->profiles().indexOf(profile);
+    if (propertyRow < 0 || profileRow < 0)
+        return;
+    mappingModel->appendMapping(PrintPropertyMapping{QPersistentModelIndex(propertyModel->index(propertyRow, 0)),
+                                                     QPersistentModelIndex(profileModel->index(profileRow, 0))});
+}
+
+PrintSettings SettingsHub::resolveItemSettings(const PrintShape& shape, int itemId, const PrintSettings& settings,
+                                               bool inGroup) const
+{
+    PrintSettings result = settings;
+    const QList<PrintPropertyMapping> mappings =
+        mappingModel ? mappingModel->mappings() : QList<PrintPropertyMapping>();
+    for (const PrintPropertyMapping& mapping : mappings) {
+        const std::optional<PrintProperty> property = heldValue<PrintProperty>(mapping.property);
+        const std::optional<LaserProfile> profile = heldValue<LaserProfile>(mapping.profile);
+        if (property && profile && PrintProperty::matches(*property, shape, itemId, inGroup))
+            result = profile->settings;
+    }
+    result.rasterize = false;
+    return result;
 }

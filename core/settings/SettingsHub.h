@@ -3,6 +3,8 @@
 // fills it; the models belong to the host and the hub only refers to them.
 #pragma once
 
+#include "records/PrintSettings.h"
+#include "records/PrintShape.h"
 #include "settings/DeviceEntry.h"
 #include "settings/LaserProfile.h"
 #include "settings/Material.h"
@@ -39,6 +41,22 @@ public:
     // one reaches zero uses; that row is removed. Without an equal row
     // nothing changes.
     void releasePropertyUse(const PrintProperty& property);
+
+    // Appends to the mapping model a mapping of the property model's first
+    // row equal to `property` (a NaN width found as one width) to the
+    // profile model's first row equal to `profile`. Adds nothing when either
+    // row is not found or a model is missing. Every call appends, also for a
+    // pair that is mapped already.
+    void mapPropertyToProfile(PrintProperty property, LaserProfile profile);
+    // The effective settings of an item (the shape of SettingsResolver):
+    // `settings`, replaced as a whole by the profile of every mapping, in
+    // list order, whose property matches the item (PrintProperty::matches),
+    // so the last match decides; then `rasterize` cleared in every case. A
+    // mapping whose property or profile row is gone, or whose rows hold no
+    // property or profile, matches nothing. Without a mapping model only
+    // `rasterize` is cleared.
+    PrintSettings resolveItemSettings(const PrintShape& shape, int itemId, const PrintSettings& settings,
+                                      bool inGroup) const;
 
     QMap<QString, std::vector<Material>> materials;
     std::vector<DeviceEntry> devices;

@@ -61,6 +61,18 @@ std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
     return std::string();
 }
 
+bool DesignPlacement::placeUnpacked(const QString& path, std::ostream& errors)
+{
+    const std::optional<std::vector<PrintShape>> shapes = loadDesign(path, errors);
+    if (!shapes)
+        return false;
+    const std::string failure = place(*shapes, std::nullopt);
+    if (failure.empty())
+        return true;
+    errors << failure << '\n';
+    return false;
+}
+
 QList<LayoutItem*> DesignPlacement::topLevelItems() const
 {
     QList<LayoutItem*> items;

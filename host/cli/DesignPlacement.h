@@ -44,6 +44,11 @@ public:
     // are not placed).
     std::string place(const std::vector<PrintShape>& shapes, const std::optional<AlgorithmDescriptor>& packing);
 
+    // Loads the design file at `path` (loadDesign) and places its shapes
+    // without packing. Returns false after saying why on `errors` when the
+    // design is refused or not placed.
+    bool placeUnpacked(const QString& path, std::ostream& errors);
+
     // The top-level items of every job, in ascending id.
     QList<LayoutItem*> topLevelItems() const;
 

@@ -8,6 +8,7 @@
 #include "RasterCommand.h"
 #include "RunCommand.h"
 #include "SendCommand.h"
+#include "ViewCommand.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ const std::vector<HostCommand>& hostCommands()
         {"place", kPlaceSynopsis, runPlaceCommand},
         {"run", kRunSynopsis, runRunCommand},
         {"raster", kRasterSynopsis, runRasterCommand},
+        {"view", kViewSynopsis, runViewCommand},
     };
     return commands;
 }

@@ -125,15 +125,9 @@ int runRasterCommand(const QStringList& arguments, const HostPlugins&, std::ostr
 
     // Placing builds the core's algorithm loader.
     const AlgorithmLoader::LogStreams log(out, errors);
-    const std::optional<std::vector<PrintShape>> shapes = loadDesign(request->design, errors);
-    if (!shapes)
-        return 1;
     DesignPlacement placement(errors);
-    const std::string failure = placement.place(*shapes, std::nullopt);
-    if (!failure.empty()) {
-        errors << failure << '\n';
+    if (!placement.placeUnpacked(request->design, errors))
         return 1;
-    }
     LayoutItem* leaf = leafWithId(placement, request->itemId, errors);
     if (!leaf)
         return 1;

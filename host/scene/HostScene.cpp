@@ -1,7 +1,11 @@
 // The stand-in host's set-up of the bed-view scene.
 #include "HostScene.h"
 
+#include "HostEditView.h"
+
+#include "device/DeviceUnits.h"
 #include "tasks/ProgressDialog.h"
+#include "view/ItemEditView.h"
 
 #include <QGraphicsProxyWidget>
 #include <QLabel>
@@ -23,6 +27,41 @@ QGraphicsProxyWidget* addOverlay(PrintViewScene& scene, QWidget* widget)
     return overlay;
 }
 
+LaserProfile profile(const char* name, double power, double speed)
+{
+    LaserProfile profile;
+    profile.name = QString::fromUtf8(name);
+    profile.settings.power = power;
+    profile.settings.speed = speed;
+    return profile;
+}
+
+// Stock the engraver takes, in the colours the raster preview paints it.
+std::vector<Material> engraverMaterials()
+{
+    return {
+        {QColor(226, 196, 150), QColor(92, 52, 24)}, // birch plywood
+        {QColor(38, 44, 58), QColor(222, 224, 228)}, // anodised aluminium
+        {QColor(20, 20, 20), QColor(190, 190, 190)}, // black acrylic
+    };
+}
+
+void fillSettings(SettingsHub& hub, const Lumbra::Drivers::DeviceDescription& device, LaserProfileModel& profiles)
+{
+    DeviceEntry entry;
+    entry.name = QString::fromStdString(device.name);
+    entry.materialGroup = QString::fromUtf8(kEngraverMaterialGroup);
+    entry.resolution = Lumbra::Job::kEngraverDotsPerInch;
+    entry.driverInfo.device = device;
+    hub.devices.push_back(entry);
+    hub.materials.insert(entry.materialGroup, engraverMaterials());
+    hub.currentDeviceIndex = 0;
+    hub.currentMaterialIndex = 0;
+    profiles.appendProfile(profile("Cut", 100.0, 10.0));
+    profiles.appendProfile(profile("Engrave", 60.0, 80.0));
+    profiles.appendProfile(profile("Mark", 20.0, 100.0));
+}
+
 } // namespace
 
 Lumbra::Drivers::DeviceDescription engraverDevice()
@@ -38,11 +77,15 @@ HostScene::HostScene(const Lumbra::Drivers::DeviceDescription& device)
 {
     settingsHub.propertyModel = &propertyModel;
     settingsHub.profileModel = &profileModel;
+    settingsHub.mappingModel = &mappingModel;
+    fillSettings(settingsHub, device, profileModel);
+    editView = buildHostEditView(&scene, &settingsHub, &commandProcessor, &window);
 
     scene.noJobId = -1;
     scene.currentJobId = -1;
     scene.commandProcessor = &commandProcessor;
     scene.settingsHub = &settingsHub;
+    scene.editView = editView;
     scene.parentWidget = &window;
     scene.progressDialog = new ProgressDialog(&window);
     scene.device = device;

@@ -5,9 +5,17 @@
 
 #include "raster/RasterRows.h"
 
+#include <array>
+#include <cstddef>
+
 // The packed form of `row`: ceil(n / 8) bytes for n values; a value other
 // than 0 sets its bit. An empty row packs to no bytes.
 RasterRow packRowBits(const RasterRow& row);
+
+// Writes ceil(count / 8) bytes to `packed`: the bit of value k is set when it
+// reaches least[k mod 8]. packRowBits is this with every least 1.
+void packAtLeast(const std::uint8_t* values, std::size_t count, const std::array<std::uint8_t, 8>& least,
+                 std::uint8_t* packed);
 
 // Replaces every row by its packed form (rows in parallel over OpenMP
 // threads). No rows stay no rows. When memory runs out, throws

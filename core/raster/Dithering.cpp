@@ -21,8 +21,6 @@ const std::array<std::array<std::uint8_t, 8>, 8> kBayerMatrix8 = {{
 
 namespace {
 
-using LevelTable = std::array<std::uint8_t, 256>;
-
 int boundedLevels(int levels)
 {
     return std::clamp(levels, 1, 255);
@@ -35,25 +33,26 @@ int quantize(float value, int levels)
     return int(std::clamp(level, 0.0f, float(levels)));
 }
 
-// Applies `table` to every pixel, rows in parallel.
-template <typename TableOf>
-void mapRows(RasterRows& rows, TableOf tableOf)
-{
-    const long rowCount = long(rows.size());
-#pragma omp parallel for schedule(static) if (rowsWorthThreads(rows))
-    for (long r = 0; r < rowCount; ++r) {
-        RasterRow& row = rows[std::size_t(r)];
-        const std::size_t width = row.size();
-        for (std::size_t c = 0; c < width; ++c)
-            row[c] = tableOf(std::size_t(r), c)[row[c]];
-    }
-}
-
 // trunc(min(1, d) x L) for the dither offset `offset` added to v / 255.
 std::uint8_t offsetLevel(float offset, int value, int levels)
 {
     const float d = offset + float(value) / 255.0f;
     return std::uint8_t(std::min(1.0f, d) * float(levels));
+}
+
+// Levels every pixel, rows in parallel; random dithering draws for every
+// pixel from the generator of the thread that has its row.
+void mapRows(RasterRows& rows, const PixelDither& dither)
+{
+    const long rowCount = long(rows.size());
+#pragma omp parallel for schedule(static) if (rowsWorthThreads(rows))
+    for (long r = 0; r < rowCount; ++r) {
+        DitherRandom& random = DitherRandom::forThisThread();
+        RasterRow& row = rows[std::size_t(r)];
+        const std::size_t width = row.size();
+        for (std::size_t c = 0; c < width; ++c)
+            row[c] = dither.level(std::size_t(r), c, row[c], dither.drawsRandoms() ? random.next() : 0);
+    }
 }
 
 // The error buffer of the three rows a pixel's shares can reach, with two
@@ -98,28 +97,56 @@ void ditherRows(RasterRows& rows, int ditheringMode, int levels)
     }
 }
 
+bool PixelDither::levelsEachPixel(int ditheringMode)
+{
+    return ditheringMode == PrintSettings::Threshold || ditheringMode == PrintSettings::Ordered8x8
+        || ditheringMode == PrintSettings::Random;
+}
+
+PixelDither::PixelDither(int ditheringMode, int levels)
+    : levels(boundedLevels(levels))
+    , random(ditheringMode == PrintSettings::Random)
+{
+    if (random)
+        return;
+    // One table per matrix entry (threshold: the same one), filled by the
+    // formula itself.
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 8; ++j) {
+            const float offset = float(kBayerMatrix8[i][j]) / float(64 * this->levels);
+            for (int v = 0; v < 256; ++v) {
+                tables[i][j][std::size_t(v)] = ditheringMode == PrintSettings::Ordered8x8
+                    ? offsetLevel(offset, v, this->levels)
+                    : std::uint8_t(quantize(float(v), this->levels));
+            }
+        }
+    }
+}
+
+std::uint8_t PixelDither::randomLevel(std::uint8_t value, int draw) const
+{
+    return offsetLevel(float(draw) / 32768.0f / float(levels), value, levels);
+}
+
+std::array<std::uint8_t, 8> PixelDither::leastBurned(std::size_t row) const
+{
+    std::array<std::uint8_t, 8> least{};
+    for (std::size_t column = 0; column < 8; ++column) {
+        const LevelTable& table = tables[row % 8][column];
+        least[column] = std::uint8_t(std::find_if(table.begin(), table.end(), [](std::uint8_t l) { return l != 0; })
+                                     - table.begin());
+    }
+    return least;
+}
+
 void thresholdRows(RasterRows& rows, int levels)
 {
-    levels = boundedLevels(levels);
-    LevelTable table;
-    for (int v = 0; v < 256; ++v)
-        table[std::size_t(v)] = std::uint8_t(quantize(float(v), levels));
-    mapRows(rows, [&table](std::size_t, std::size_t) -> const LevelTable& { return table; });
+    mapRows(rows, PixelDither(PrintSettings::Threshold, levels));
 }
 
 void orderedDitherRows(RasterRows& rows, int levels)
 {
-    levels = boundedLevels(levels);
-    // One table per matrix entry, filled by the formula itself.
-    std::array<std::array<LevelTable, 8>, 8> tables;
-    for (std::size_t i = 0; i < 8; ++i) {
-        for (std::size_t j = 0; j < 8; ++j) {
-            const float offset = float(kBayerMatrix8[i][j]) / float(64 * levels);
-            for (int v = 0; v < 256; ++v)
-                tables[i][j][std::size_t(v)] = offsetLevel(offset, v, levels);
-        }
-    }
-    mapRows(rows, [&tables](std::size_t r, std::size_t c) -> const LevelTable& { return tables[r % 8][c % 8]; });
+    mapRows(rows, PixelDither(PrintSettings::Ordered8x8, levels));
 }
 
 void errorDiffuseRows(RasterRows& rows, int levels)
@@ -174,15 +201,5 @@ void errorDiffuseRows(RasterRows& rows, int levels)
 
 void randomDitherRows(RasterRows& rows, int levels)
 {
-    levels = boundedLevels(levels);
-    const long rowCount = long(rows.size());
-#pragma omp parallel for schedule(static) if (rowsWorthThreads(rows))
-    for (long r = 0; r < rowCount; ++r) {
-        DitherRandom& random = DitherRandom::forThisThread();
-        RasterRow& row = rows[std::size_t(r)];
-        for (std::uint8_t& value : row) {
-            const float offset = float(random.next()) / 32768.0f / float(levels);
-            value = offsetLevel(offset, value, levels);
-        }
-    }
+    mapRows(rows, PixelDither(PrintSettings::Random, levels));
 }

@@ -17,6 +17,46 @@
 // [row mod 8][column mod 8].
 extern const std::array<std::array<std::uint8_t, 8>, 8> kBayerMatrix8;
 
+// The modes that level every pixel on its own (threshold, ordered and
+// random), one pixel at a time, for callers that dither rows as they make
+// them; thresholdRows, orderedDitherRows and randomDitherRows apply it to
+// whole rows. Read-only once made, so threads may share one.
+class PixelDither {
+public:
+    // Whether the mode levels each pixel on its own (not error diffusion, not
+    // an unknown mode).
+    static bool levelsEachPixel(int ditheringMode);
+
+    // `ditheringMode` one of those levelsEachPixel accepts; `levels` as the
+    // functions below take it.
+    PixelDither(int ditheringMode, int levels);
+
+    // Random dithering takes one draw (0..32767) for every pixel.
+    bool drawsRandoms() const { return random; }
+
+    // The level of `value` at (row, column); `draw` is the pixel's draw in
+    // random dithering and is ignored otherwise. Rises with the value.
+    std::uint8_t level(std::size_t row, std::size_t column, std::uint8_t value, int draw) const
+    {
+        if (random)
+            return randomLevel(value, draw);
+        return tables[row % 8][column % 8][value];
+    }
+
+    // For levels 1 without draws: the least value that gives level 1 at
+    // (row, column), for the columns 0 to 7 (the pattern repeats every
+    // eight); at most 255.
+    std::array<std::uint8_t, 8> leastBurned(std::size_t row) const;
+
+private:
+    std::uint8_t randomLevel(std::uint8_t value, int draw) const;
+
+    using LevelTable = std::array<std::uint8_t, 256>;
+    std::array<std::array<LevelTable, 8>, 8> tables{};
+    int levels;
+    bool random;
+};
+
 // Dispatches by `ditheringMode` (PrintSettings::DitheringMode): Threshold,
 // Ordered8x8, ErrorDiffusion or Random; any other mode leaves the values.
 void ditherRows(RasterRows& rows, int ditheringMode, int levels);

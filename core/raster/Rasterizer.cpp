@@ -5,22 +5,20 @@
 #include "device/DeviceUnits.h"
 #include "geometry/PolygonSimplification.h"
 #include "raster/BitPacking.h"
+#include "raster/DitherRandom.h"
 #include "raster/Dithering.h"
-#include "tasks/ParallelExceptions.h"
 #include "raster/RasterRows.h"
-#include "raster/TextureSampler.h"
-#include "raster/TriangleRowScan.h"
-
-#include <omp.h>
+#include "raster/RowSampler.h"
+#include "tasks/ParallelExceptions.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
-#include <optional>
 
 using Lumbra::Job::RasterChunk;
 
@@ -89,105 +87,128 @@ void report(const QString& problem, QString* error)
         qWarning().noquote() << problem;
 }
 
-// The alpha channel as an 8-bit grey image, or a null image when the bitmap
-// has none.
-QImage alphaImage(const QImage& bitmap)
+// Rows handed to the threads in turn, this many at a time: neighbouring
+// rows cost about the same, so every thread gets its share of each part of
+// the outline, and the hand-out does not depend on timing.
+constexpr int kRowsAtATime = 8;
+
+// Whether a chunk of this many dots is worth the OpenMP threads.
+bool worthThreads(const RasterChunk& chunk)
 {
-    if (bitmap.isNull() || !bitmap.hasAlphaChannel())
-        return QImage();
-    const QImage argb = bitmap.convertToFormat(QImage::Format_ARGB32);
-    QImage alpha(argb.size(), QImage::Format_Grayscale8);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uchar* out = alpha.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x)
-            out[x] = uchar(qAlpha(in[x]));
-    }
-    return alpha;
+    return std::int64_t(chunk.width) * chunk.height >= (std::int64_t(1) << 16);
 }
 
-// What one dot of the outline is worth before dithering.
-class DotSampler {
-public:
-    DotSampler(const RasterSnapshot& snapshot, float gamma)
-        : hasBitmap(!snapshot.bitmap.isNull())
-        , invert(snapshot.settings.invertColors)
-        , texture(snapshot.bitmap, snapshot.settings.textureFilter, gamma)
-    {
-        const QImage alpha = alphaImage(snapshot.bitmap);
-        if (!alpha.isNull())
-            alphaTexture.emplace(alpha, snapshot.settings.textureFilter, 1.0f);
-    }
-
-    std::uint8_t value(bool inside, QPointF uv) const
-    {
-        if (!inside)
-            return 0;
-        int value = hasBitmap ? texture.sample(uv.x(), uv.y()) : 255;
-        if (invert)
-            value = 255 - value;
-        if (alphaTexture)
-            value = int(value * (alphaTexture->sample(uv.x(), uv.y()) / 255.0));
-        return std::uint8_t(value);
-    }
-
-private:
-    bool hasBitmap;
-    bool invert;
-    TextureSampler texture;
-    std::optional<TextureSampler> alphaTexture;
+// What one thread needs for its rows.
+struct RowWork {
+    RowSampler::Work sampled;
+    std::vector<std::uint8_t> levels;
+    std::vector<std::uint8_t> levelsHigh;
+    std::vector<int> draws;
 };
 
-// The dots of one row that thread `thread` of `threads` computes: the
-// contiguous block that a static schedule would give it.
-std::pair<int, int> dotBlock(int width, int thread, int threads)
+// Dithers the bounded row to its final form: where the bounds' levels
+// differ, the dot's exact value decides. One bit a dot with threshold or
+// ordered dithering compares with the least burned values while packing.
+RasterRow finishedRow(const RowSampler& sampler, const PixelDither& dither, bool oneBit, std::size_t r,
+                      RowWork& work)
 {
-    const int base = width / threads;
-    const int extra = width % threads;
-    const int from = thread * base + std::min(thread, extra);
-    return {from, from + base + (thread < extra ? 1 : 0)};
+    RowSampler::Work& sampled = work.sampled;
+    const std::size_t width = sampled.low.size();
+    if (oneBit && !dither.drawsRandoms()) {
+        const std::array<std::uint8_t, 8> least = dither.leastBurned(r);
+        RasterRow packed((width + 7) / 8, 0);
+        work.levelsHigh.resize(packed.size());
+        packAtLeast(sampled.low.data(), width, least, packed.data());
+        packAtLeast(sampled.high.data(), width, least, work.levelsHigh.data());
+        for (std::size_t byte = 0; byte < packed.size(); ++byte) {
+            for (unsigned open = unsigned(packed[byte] ^ work.levelsHigh[byte]); open != 0; open &= open - 1) {
+                const int bit = __builtin_ctz(open);
+                const std::size_t k = byte * 8 + std::size_t(7 - bit);
+                if (sampler.exactValue(sampled, int(k)) >= least[k % 8])
+                    packed[byte] = std::uint8_t(packed[byte] | (1u << bit));
+            }
+        }
+        return packed;
+    }
+    work.draws.resize(width);
+    if (dither.drawsRandoms()) {
+        DitherRandom& random = DitherRandom::forThisThread();
+        for (int& draw : work.draws)
+            draw = random.next();
+    }
+    work.levels.resize(width);
+    for (std::size_t k = 0; k < width; ++k) {
+        const std::uint8_t low = dither.level(r, k, sampled.low[k], work.draws[k]);
+        const bool settled = low == dither.level(r, k, sampled.high[k], work.draws[k]);
+        work.levels[k] = settled ? low : dither.level(r, k, sampler.exactValue(sampled, int(k)), work.draws[k]);
+    }
+    if (!oneBit)
+        return work.levels;
+    RasterRow packed((width + 7) / 8, 0);
+    packAtLeast(work.levels.data(), width, {1, 1, 1, 1, 1, 1, 1, 1}, packed.data());
+    return packed;
 }
 
-// Every thread walks the rows one after another over its own block of each
-// row's dots, keeping its own place among the triangles, so the rows need no
-// meeting of the threads between them. What a thread throws (memory running
-// out) stops every thread at its next row and is thrown again once the
-// region is over.
-RasterRows sampleRows(const RasterSnapshot& snapshot, float gamma, double dotsPerMm, const RasterChunk& chunk)
+// The exact values of the row, for error diffusion.
+RasterRow exactRow(const RowSampler& sampler, RowWork& work)
 {
-    const TriangleRowScan scan(buildSnapshotTriangles(snapshot), dotsPerMm);
-    const DotSampler sampler(snapshot, gamma);
-    RasterRows rows(std::size_t(chunk.height), RasterRow(std::size_t(chunk.width), 0));
+    const RowSampler::Work& sampled = work.sampled;
+    RasterRow values(sampled.low.size());
+    for (std::size_t k = 0; k < values.size(); ++k)
+        values[k] = sampled.low[k] == sampled.high[k] ? sampled.low[k] : sampler.exactValue(sampled, int(k));
+    return values;
+}
+
+// The job-area rectangle, in millimetres, of the chunk's dots.
+QRectF dotsRectMm(const RasterChunk& chunk, double dotsPerMm)
+{
+    return QRectF(chunk.x / dotsPerMm, chunk.y / dotsPerMm, chunk.width / dotsPerMm, chunk.height / dotsPerMm);
+}
+
+// Every thread takes rows in turn and makes each one whole: scanned,
+// bounded, dithered, resolved and packed (error diffusion only bounds and
+// resolves them here, then runs over all rows on the calling thread). What
+// a thread throws (memory running out) stops every thread at its next row
+// and is thrown again once the region is over.
+RasterRows makeRows(const RasterSnapshot& snapshot, float gamma, double dotsPerMm, const RasterChunk& chunk)
+{
+    const std::vector<Triangle> triangles = buildSnapshotTriangles(snapshot);
+    const RowSampler sampler(snapshot, triangles, gamma, dotsPerMm, dotsRectMm(chunk, dotsPerMm));
+    const int ditheringMode = snapshot.settings.ditheringMode;
+    const bool oneBit = chunk.mode == RasterChunk::OneBitPerPixel;
+    const bool eachPixel = PixelDither::levelsEachPixel(ditheringMode);
+    const PixelDither dither(eachPixel ? ditheringMode : PrintSettings::Threshold, oneBit ? 1 : 100);
+    RasterRows rows(std::size_t(chunk.height));
     ParallelExceptions exceptions;
-#pragma omp parallel if (chunk.width >= TriangleRowScan::kParallelDots)
+#pragma omp parallel if (worthThreads(chunk))
     {
-        exceptions.guard([&] {
-            const auto [from, to] = dotBlock(chunk.width, omp_get_thread_num(), omp_get_num_threads());
-            TriangleRowScan::Cursor cursor;
-            RowCoverage coverage;
-            for (int r = 0; r < chunk.height && !exceptions.failed(); ++r) {
-                scan.scanRow(cursor, chunk.y + r, chunk.x + from, to - from, coverage);
-                std::uint8_t* row = rows[std::size_t(r)].data() + from;
-                for (int k = 0; k < to - from; ++k)
-                    row[k] = sampler.value(coverage.inside[std::size_t(k)] != 0, coverage.uv[std::size_t(k)]);
-            }
-        });
+        RowWork work;
+#pragma omp for schedule(static, kRowsAtATime)
+        for (int r = 0; r < chunk.height; ++r) {
+            if (exceptions.failed())
+                continue;
+            exceptions.guard([&] {
+                sampler.boundRow(chunk.y + r, chunk.x, chunk.width, work.sampled);
+                rows[std::size_t(r)] =
+                    eachPixel ? finishedRow(sampler, dither, oneBit, std::size_t(r), work) : exactRow(sampler, work);
+            });
+        }
     }
     exceptions.rethrowFirst();
+    if (eachPixel)
+        return rows;
+    ditherRows(rows, ditheringMode, oneBit ? 1 : 100);
+    if (oneBit)
+        packRows(rows);
     return rows;
 }
 
-// Samples, dithers and packs the chunk's rows. When memory runs out on the
-// way the chunk is left without rows, its extent 0, and the reason reported.
+// Makes the chunk's rows. When memory runs out on the way the chunk is left
+// without rows, its extent 0, and the reason reported.
 void fillRows(RasterChunk& chunk, const RasterSnapshot& snapshot, float gamma, double dotsPerMm, QString* error)
 {
-    const bool levels = chunk.mode == RasterChunk::LevelPerPixel;
     try {
-        RasterRows rows = sampleRows(snapshot, gamma, dotsPerMm, chunk);
-        ditherRows(rows, snapshot.settings.ditheringMode, levels ? 100 : 1);
-        if (!levels)
-            packRows(rows);
-        chunk.rows = std::move(rows);
+        chunk.rows = makeRows(snapshot, gamma, dotsPerMm, chunk);
     } catch (const std::bad_alloc&) {
         report(QStringLiteral("There was not enough memory to rasterize the item %1 at %2 x %3 dots")
                    .arg(snapshot.itemId)

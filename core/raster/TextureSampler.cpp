@@ -52,6 +52,18 @@ quint16 lerpComponent(quint16 from, quint16 to, float t)
     return component16(unitComponent(fraction(from) + t * (fraction(to) - fraction(from))));
 }
 
+// trunc(curved x 255) limited to 0..255; rises with `curved`.
+int scaledLevel(float curved)
+{
+    const float scaled = curved * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= 255.0f ? 255 : int(scaled);
+}
+
+// pow is correct to within an ulp; this spares several.
+constexpr double kPowSlack = 1e-15;
+
 } // namespace
 
 QColor lerpColor(QColor from, QColor to, float t)
@@ -62,10 +74,20 @@ QColor lerpColor(QColor from, QColor to, float t)
     return QColor::fromRgbF(unitComponent(red), unitComponent(green), unitComponent(blue), 1.0);
 }
 
-TextureSampler::TextureSampler(const QImage& image, int filter, float gamma)
-    : pixels(image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32))
+QImage samplerTexels(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+TextureSampler::TextureSampler(const QImage& image, int filter, float gamma, Channel channel)
+    : pixels(samplerTexels(image))
+    , bits(pixels.constBits())
+    , bytesPerLine(pixels.bytesPerLine())
     , filter(filter)
     , gamma(gamma)
+    , channel(channel)
 {
 }
 
@@ -82,8 +104,12 @@ TextureSampler::Color16 TextureSampler::lerp16(Color16 from, Color16 to, float t
 
 TextureSampler::Color16 TextureSampler::pixelAt(int x, int y) const
 {
-    const QRgb rgb = reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x];
+    const QRgb rgb = reinterpret_cast<const QRgb*>(bits + qsizetype(y) * bytesPerLine)[x];
     // QColor widens 8 bits to 16 by repeating them.
+    if (channel == Alpha) {
+        const quint16 alpha = quint16(qAlpha(rgb) * 0x101);
+        return Color16{alpha, alpha, alpha};
+    }
     return Color16{quint16(qRed(rgb) * 0x101), quint16(qGreen(rgb) * 0x101), quint16(qBlue(rgb) * 0x101)};
 }
 
@@ -112,13 +138,28 @@ TextureSampler::Color16 TextureSampler::colorAt(double u, double v) const
 
 int TextureSampler::brightness(Color16 color) const
 {
-    const float m = float((fraction(color.red) + fraction(color.green) + fraction(color.blue)) / 3.0);
+    return curveLevel(float((fraction(color.red) + fraction(color.green) + fraction(color.blue)) / 3.0));
+}
+
+int TextureSampler::curveLevel(float m) const
+{
     // pow(m, 1) is m exactly; skipping it keeps plain sampling cheap.
-    const float curved = gamma == 1.0f ? m : float(std::pow(double(m), double(gamma)));
-    const float scaled = curved * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
-    return scaled >= 255.0f ? 255 : int(scaled);
+    return scaledLevel(gamma == 1.0f ? m : float(std::pow(double(m), double(gamma))));
+}
+
+TextureSampler::LevelRange TextureSampler::curveLevelRange(float mLow, float mHigh) const
+{
+    if (gamma == 1.0f)
+        return LevelRange{curveLevel(mLow), curveLevel(mHigh)};
+    if (std::isnan(gamma))
+        return LevelRange{0, 255};
+    // m^gamma is monotonic in m, so its values over the range lie between
+    // those at the ends.
+    const double atLow = std::pow(double(mLow), double(gamma));
+    const double atHigh = std::pow(double(mHigh), double(gamma));
+    const double least = std::min(atLow, atHigh) * (1.0 - kPowSlack);
+    const double most = std::max(atLow, atHigh) * (1.0 + kPowSlack);
+    return LevelRange{scaledLevel(float(least)), scaledLevel(float(most))};
 }
 
 int sampleTexture(const QImage& image, double u, double v, int filter, float gamma)

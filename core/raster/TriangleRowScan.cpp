@@ -7,18 +7,46 @@
 
 namespace {
 
+// A whole number of dots as an int, limited to the int range (NaN to the
+// lowest).
+int clampedDot(double dot)
+{
+    if (!(dot > double(INT_MIN)))
+        return INT_MIN;
+    return dot >= double(INT_MAX) ? INT_MAX : int(dot);
+}
+
 // One dot of slack on either side absorbs the rounding between millimetres
 // and dots.
 int lowDot(double mm, double dotsPerMm)
 {
-    const double dot = std::floor(mm * dotsPerMm) - 1.0;
-    return dot <= double(INT_MIN) ? INT_MIN : int(dot);
+    return clampedDot(std::floor(mm * dotsPerMm) - 1.0);
 }
 
 int highDot(double mm, double dotsPerMm)
 {
-    const double dot = std::ceil(mm * dotsPerMm) + 1.0;
-    return dot >= double(INT_MAX) ? INT_MAX : int(dot);
+    return clampedDot(std::ceil(mm * dotsPerMm) + 1.0);
+}
+
+// The dots of an inner range, each moved one dot further in.
+int innerLowDot(double mm, double dotsPerMm)
+{
+    return clampedDot(std::ceil(mm * dotsPerMm) + 1.0);
+}
+
+int innerHighDot(double mm, double dotsPerMm)
+{
+    return clampedDot(std::floor(mm * dotsPerMm) - 1.0);
+}
+
+// Appends dots to the held runs, joining a dot to the run it continues.
+void hold(std::vector<HeldRun>& held, int triangle, int first, int last)
+{
+    if (!held.empty() && held.back().triangle == triangle && held.back().last + 1 == first) {
+        held.back().last = last;
+        return;
+    }
+    held.push_back(HeldRun{triangle, first, last});
 }
 
 } // namespace
@@ -66,61 +94,139 @@ void TriangleRowScan::updateActive(Cursor& cursor, int rowDot) const
     std::inplace_merge(active.begin(), active.begin() + std::ptrdiff_t(kept), active.end());
 }
 
-void TriangleRowScan::collectSpans(Cursor& cursor, int rowDot, int firstDot, int lastDot) const
+void TriangleRowScan::addHeldRuns(int triangle, int rowDot, int firstDot, int lastDot,
+                                  std::vector<HeldRun>& held) const
 {
-    cursor.spans.clear();
+    const TriangleFrame& f = frames[std::size_t(triangle)];
     const double yMm = double(rowDot) / dotsPerMm;
-    for (int t : cursor.active) {
-        double low = 0.0;
-        double high = 0.0;
-        if (!frames[std::size_t(t)].rowRangeMm(yMm, &low, &high))
-            continue;
-        const int from = std::max(lowDot(low, dotsPerMm), firstDot);
-        const int to = std::min(highDot(high, dotsPerMm), lastDot);
-        if (from <= to)
-            cursor.spans.push_back(Cursor::Span{t, from, to});
-    }
-}
-
-void TriangleRowScan::coverDots(const Cursor& cursor, double yMm, int firstDot, int dotCount,
-                                RowCoverage& coverage) const
-{
-    const int from = 0;
-    const int to = std::max(0, dotCount);
-    for (int k = from; k < to; ++k) {
-        coverage.inside[std::size_t(k)] = 0;
-        coverage.uv[std::size_t(k)] = QPointF(0.0, 0.0);
-        coverage.lastSubpath[std::size_t(k)] = -1;
-    }
-    for (const Cursor::Span& span : cursor.spans) {
-        const int low = std::max(span.firstDot - firstDot, from);
-        const int high = std::min(span.lastDot - firstDot + 1, to);
-        if (low >= high)
-            continue;
-        const TriangleFrame& frame = frames[std::size_t(span.triangle)];
-        const int subpath = frame.triangle().subpath;
-        for (int k = low; k < high; ++k) {
-            if (coverage.lastSubpath[std::size_t(k)] == subpath)
-                continue;
-            QPointF uv;
-            if (!frame.contains(double(firstDot + k) / dotsPerMm, yMm, &uv))
-                continue;
-            // The first triangle to hold the dot finds it in no subpath yet.
-            if (coverage.lastSubpath[std::size_t(k)] < 0)
-                coverage.uv[std::size_t(k)] = uv;
-            coverage.lastSubpath[std::size_t(k)] = subpath;
-            coverage.inside[std::size_t(k)] ^= 1;
+    double low = 0.0;
+    double high = 0.0;
+    if (!f.rowRangeMm(yMm, &low, &high))
+        return;
+    const int from = std::max(lowDot(low, dotsPerMm), firstDot);
+    const int to = std::min(highDot(high, dotsPerMm), lastDot);
+    if (from > to)
+        return;
+    // Without an inner range every dot of the span is tested.
+    int innerFrom = to + 1;
+    int innerTo = to;
+    if (f.innerRowRangeMm(yMm, &low, &high)) {
+        innerFrom = std::max(innerLowDot(low, dotsPerMm), from);
+        innerTo = std::min(innerHighDot(high, dotsPerMm), to);
+        if (innerFrom > innerTo) {
+            innerFrom = to + 1;
+            innerTo = to;
         }
     }
+    const auto test = [&](int first, int last) {
+        for (int dot = first; dot <= last; ++dot) {
+            if (f.contains(double(dot) / dotsPerMm, yMm, nullptr))
+                hold(held, triangle, dot, dot);
+        }
+    };
+    test(from, innerFrom - 1);
+    if (innerFrom <= innerTo) {
+        hold(held, triangle, innerFrom, innerTo);
+        test(innerTo + 1, to);
+    }
 }
 
-void TriangleRowScan::scanRow(Cursor& cursor, int rowDot, int firstDot, int dotCount, RowCoverage& coverage) const
+// A dot lies in a subpath when one of its triangles holds it, and inside the
+// design when it lies in an odd number of subpaths: the union of each
+// subpath's runs toggles the parity at its ends.
+void TriangleRowScan::findInside(Cursor& cursor, RowRuns& runs) const
 {
-    const std::size_t count = std::size_t(std::max(0, dotCount));
-    coverage.inside.resize(count);
-    coverage.uv.resize(count);
-    coverage.lastSubpath.resize(count);
+    std::vector<HeldRun>& sorted = cursor.bySubpath;
+    sorted = runs.held;
+    const auto subpathOf = [this](const HeldRun& run) { return frames[std::size_t(run.triangle)].triangle().subpath; };
+    std::sort(sorted.begin(), sorted.end(), [&](const HeldRun& p, const HeldRun& q) {
+        const int sp = subpathOf(p);
+        const int sq = subpathOf(q);
+        return sp != sq ? sp < sq : p.first < q.first;
+    });
+    std::vector<int>& toggles = cursor.toggles;
+    toggles.clear();
+    for (std::size_t k = 0; k < sorted.size();) {
+        const int subpath = subpathOf(sorted[k]);
+        int first = sorted[k].first;
+        int last = sorted[k].last;
+        for (++k; k < sorted.size() && subpathOf(sorted[k]) == subpath; ++k) {
+            if (sorted[k].first > last + 1) {
+                toggles.push_back(first);
+                toggles.push_back(last + 1);
+                first = sorted[k].first;
+            }
+            last = std::max(last, sorted[k].last);
+        }
+        toggles.push_back(first);
+        toggles.push_back(last + 1);
+    }
+    std::sort(toggles.begin(), toggles.end());
+    runs.inside.clear();
+    for (std::size_t k = 0; k + 1 < toggles.size(); k += 2) {
+        if (toggles[k] == toggles[k + 1])
+            continue;
+        if (!runs.inside.empty() && runs.inside.back().last + 1 == toggles[k])
+            runs.inside.back().last = toggles[k + 1] - 1;
+        else
+            runs.inside.push_back(DotRun{toggles[k], toggles[k + 1] - 1});
+    }
+}
+
+// A sweep over the ends of the held runs, keeping the triangles that hold
+// the dots between two ends in build order.
+void TriangleRowScan::findHolders(Cursor& cursor, RowRuns& runs)
+{
+    std::vector<Cursor::Change>& changes = cursor.changes;
+    changes.clear();
+    for (const HeldRun& run : runs.held) {
+        changes.push_back(Cursor::Change{run.first, run.triangle + 1});
+        changes.push_back(Cursor::Change{run.last + 1, -(run.triangle + 1)});
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const Cursor::Change& p, const Cursor::Change& q) { return p.dot < q.dot; });
+    std::vector<int>& holding = cursor.holding;
+    holding.clear();
+    runs.holders.clear();
+    for (std::size_t k = 0; k < changes.size();) {
+        const int dot = changes[k].dot;
+        for (; k < changes.size() && changes[k].dot == dot; ++k) {
+            const int triangle = std::abs(changes[k].triangle) - 1;
+            const auto place = std::lower_bound(holding.begin(), holding.end(), triangle);
+            if (changes[k].triangle > 0)
+                holding.insert(place, triangle);
+            else
+                holding.erase(place);
+        }
+        if (holding.empty() || k == changes.size())
+            continue;
+        const int last = changes[k].dot - 1;
+        if (!runs.holders.empty() && runs.holders.back().triangle == holding.front()
+            && runs.holders.back().last + 1 == dot)
+            runs.holders.back().last = last;
+        else
+            runs.holders.push_back(HeldRun{holding.front(), dot, last});
+    }
+}
+
+void TriangleRowScan::scanRow(Cursor& cursor, int rowDot, int firstDot, int dotCount, RowRuns& runs) const
+{
+    runs.held.clear();
+    runs.inside.clear();
+    runs.holders.clear();
+    if (dotCount <= 0)
+        return;
     updateActive(cursor, rowDot);
-    collectSpans(cursor, rowDot, firstDot, firstDot + dotCount - 1);
-    coverDots(cursor, double(rowDot) / dotsPerMm, firstDot, dotCount, coverage);
+    const int lastDot = firstDot + (dotCount - 1);
+    for (int t : cursor.active)
+        addHeldRuns(t, rowDot, firstDot, lastDot, runs.held);
+    findInside(cursor, runs);
+    findHolders(cursor, runs);
+}
+
+int TriangleRowScan::firstHolder(const RowRuns& runs, int dot)
+{
+    const auto run = std::lower_bound(runs.holders.begin(), runs.holders.end(), dot,
+                                      [](const HeldRun& r, int d) { return r.last < d; });
+    return run != runs.holders.end() && run->first <= dot ? run->triangle : -1;
 }

@@ -145,6 +145,20 @@ TriangleFrame::TriangleFrame(const Triangle& triangle)
     // its centroid by three times the tolerance of its size; the margin is
     // far wider, so rounding never puts an accepted point outside it.
     margin = 1e3 * kTolerance * ((maxX - minX) + (maxY - minY)) + kTolerance;
+    // Rounding analysis of `weights`: each of the dot products, the
+    // numerators and the determinant loses a few ulps, and the determinant's
+    // share of dBB dCC (sin^2 of the angle at a) amplifies them; a point of
+    // the triangle lies no farther from a than the longer edge. The factors
+    // are about twice what the analysis gives.
+    const double ulp = std::numeric_limits<double>::epsilon();
+    const double lengthB = std::sqrt(dBB);
+    const double lengthC = std::sqrt(dCC);
+    longerEdge = std::max(lengthB, lengthC);
+    const double sinSquared = determinant / (dBB * dCC);
+    weightBound = (20.0 + 24.0 * longerEdge / std::min(lengthB, lengthC)) * ulp / sinSquared + 2.0 * ulp;
+    const double lengthBC = std::sqrt(dot(triangle.c - triangle.b, triangle.c - triangle.b));
+    const double area2 = std::sqrt(std::max(determinant, 0.0));
+    leastHeight = area2 / std::max({lengthB, lengthC, lengthBC});
 }
 
 void TriangleFrame::weights(double x, double y, double* wB, double* wC) const
@@ -179,6 +193,12 @@ bool TriangleFrame::containsStrictly(double x, double y) const
     return wB > kTolerance && wC > kTolerance && wB + wC < 1.0 - kTolerance;
 }
 
+InterpolationTerms TriangleFrame::interpolationTerms() const
+{
+    return InterpolationTerms{corners.a.x(), corners.a.y(), ab.x(), ab.y(), ac.x(), ac.y(), dBB, dCC, dBC, inv,
+                              corners.uvA, corners.uvB, corners.uvC};
+}
+
 bool TriangleFrame::hasArea() const
 {
     return std::isfinite(inv);
@@ -195,6 +215,35 @@ bool TriangleFrame::boxRowRange(double* xLowMm, double* xHighMm) const
     *xLowMm = minX - margin;
     *xHighMm = maxX + margin;
     return true;
+}
+
+// kInnerWeight against the weight rounding and the corner rule: weights
+// within 1e-6 of the exact ones, and the corner rule's square (1e-8 on a
+// side) reached only by points whose weight for that corner's neighbours
+// stays below kInnerWeight.
+constexpr double kRobustWeightError = 1e-6;
+constexpr double kRobustHeightMm = 1e-3;
+
+bool TriangleFrame::robust() const
+{
+    return wellConditioned && weightBound <= kRobustWeightError && leastHeight >= kRobustHeightMm;
+}
+
+bool TriangleFrame::innerRowRangeMm(double y, double* xLowMm, double* xHighMm) const
+{
+    if (!robust() || y <= minY || y >= maxY)
+        return false;
+    const double offsetB = gradBy * (y - corners.a.y());
+    const double offsetC = gradCy * (y - corners.a.y());
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+    if (!limitRange(gradBx, offsetB, kInnerWeight, true, &low, &high)
+        || !limitRange(gradCx, offsetC, kInnerWeight, true, &low, &high)
+        || !limitRange(gradBx + gradCx, offsetB + offsetC, 1.0 - kInnerWeight, false, &low, &high))
+        return false;
+    *xLowMm = std::max(low + corners.a.x(), minX);
+    *xHighMm = std::min(high + corners.a.x(), maxX);
+    return *xLowMm <= *xHighMm;
 }
 
 bool TriangleFrame::rowRangeMm(double y, double* xLowMm, double* xHighMm) const

@@ -19,6 +19,18 @@ struct Triangle {
     int subpath = 0; // which subpath of the outline the triangle fills
 };
 
+// The terms with which TriangleFrame::contains interpolates texture
+// coordinates: for a point p, ap = p - a; pB = ap . ab, pC = ap . ac;
+// wC = (dBB pC - pB dBC) inv, wB = (pB dCC - pC dBC) inv; uv = (wC uvC +
+// wB uvB) + ((1 - wB) - wC) uvA, each step rounded in double precision.
+struct InterpolationTerms {
+    double ax, ay;
+    double abx, aby;
+    double acx, acy;
+    double dBB, dCC, dBC, inv;
+    QPointF uvA, uvB, uvC;
+};
+
 // A triangle with the terms of its inside test worked out once, for testing
 // many points against it.
 class TriangleFrame {
@@ -38,8 +50,28 @@ public:
     bool rowRangeMm(double y, double* xLowMm, double* xHighMm) const;
     // Conservative y range of every point `contains` can accept.
     void yRangeMm(double* yLowMm, double* yHighMm) const;
+    // The x range, in millimetres, of the points on the line y whose three
+    // barycentric weights all reach kInnerWeight, by the affine weights:
+    // false when there are none or the triangle is not robust. Every point
+    // of it that a caller moves inward by far more than the rounding of
+    // millimetres (a dot, say) is one `contains` accepts, corner rule
+    // included.
+    bool innerRowRangeMm(double y, double* xLowMm, double* xHighMm) const;
+    // Whether innerRowRangeMm can be trusted: the rounding of the weights
+    // (weightError) is far below kInnerWeight, and every corner lies so far
+    // from the opposite side that no point within the corner rule's 1e-8 of
+    // it reaches kInnerWeight.
+    bool robust() const;
+    // A bound on how far the weights that `contains` computes for a point of
+    // the triangle (or near it) lie from the exact ones, as a share of 1.
+    double weightError() const { return weightBound; }
+    // The longest of the edges from the first corner, in millimetres.
+    double longerEdgeMm() const { return longerEdge; }
+
+    static constexpr double kInnerWeight = 1e-4;
 
     const Triangle& triangle() const { return corners; }
+    InterpolationTerms interpolationTerms() const;
 
 private:
     void weights(double x, double y, double* wB, double* wC) const;
@@ -56,6 +88,9 @@ private:
     double gradBx, gradBy, gradCx, gradCy;
     bool wellConditioned;
     double minX, maxX, minY, maxY, margin;
+    double weightBound;
+    double longerEdge;
+    double leastHeight; // the shortest distance of a corner from the line through the other two
 };
 
 // True when (x, y) lies inside the triangle: a point within 1e-8 of a corner

@@ -1,6 +1,7 @@
 // The row scan against the plain loop it replaces: every triangle tested at
 // every dot, subpaths counted by the odd-even rule, the first hit's texture
-// coordinate.
+// coordinate; the runs' own form (held runs in build order, inside runs
+// sorted apart).
 #include "raster/TriangleRowScan.h"
 
 #include "geometry/PolygonSimplification.h"
@@ -62,6 +63,54 @@ QPolygonF wobblyRing(QPointF centre, double radius, int corners, std::mt19937& r
     return outline;
 }
 
+// The coverage of one row as the runs give it, dot by dot.
+struct ScannedDot {
+    bool inside = false;
+    QPointF uv;
+};
+
+std::vector<ScannedDot> dotsOf(const TriangleRowScan& scan, const RowRuns& runs, int row, int firstDot, int dotCount)
+{
+    std::vector<ScannedDot> dots{std::size_t(dotCount)};
+    for (const DotRun& run : runs.inside) {
+        for (int dot = run.first; dot <= run.last; ++dot) {
+            ScannedDot& d = dots[std::size_t(dot - firstDot)];
+            d.inside = true;
+            const int holder = TriangleRowScan::firstHolder(runs, dot);
+            if (holder >= 0)
+                scan.frame(holder).contains(double(dot) / scan.dotsPerMillimetre(),
+                                            double(row) / scan.dotsPerMillimetre(), &d.uv);
+        }
+    }
+    return dots;
+}
+
+// Runs of the form the header promises: within the block, inside runs
+// sorted and apart, each triangle's held runs left to right and the
+// triangles in build order.
+void expectWellFormed(const RowRuns& runs, int firstDot, int dotCount)
+{
+    for (std::size_t k = 0; k < runs.inside.size(); ++k) {
+        EXPECT_LE(runs.inside[k].first, runs.inside[k].last);
+        EXPECT_GE(runs.inside[k].first, firstDot);
+        EXPECT_LT(runs.inside[k].last, firstDot + dotCount);
+        if (k > 0) {
+            EXPECT_GT(runs.inside[k].first, runs.inside[k - 1].last + 1) << "inside runs overlap or touch";
+        }
+    }
+    for (std::size_t k = 0; k < runs.held.size(); ++k) {
+        EXPECT_LE(runs.held[k].first, runs.held[k].last);
+        EXPECT_GE(runs.held[k].first, firstDot);
+        EXPECT_LT(runs.held[k].last, firstDot + dotCount);
+        if (k == 0)
+            continue;
+        const HeldRun& before = runs.held[k - 1];
+        EXPECT_TRUE(before.triangle < runs.held[k].triangle
+                    || (before.triangle == runs.held[k].triangle && before.last + 1 < runs.held[k].first))
+            << "held runs out of order";
+    }
+}
+
 struct ScanCase {
     const char* name;
     unsigned seed;
@@ -85,20 +134,21 @@ TEST_P(TriangleRowScanTest, MatchesThePlainLoop)
 
     const TriangleRowScan scan(triangles, c.dotsPerMm);
     TriangleRowScan::Cursor cursor;
-    RowCoverage coverage;
+    RowRuns runs;
     const int firstDot = -3;
     const int dotCount = int(std::ceil(21.0 * c.dotsPerMm)) + 6;
     int insideDots = 0;
     for (int row = -3; row < dotCount - 3; ++row) {
-        scan.scanRow(cursor, row, firstDot, dotCount, coverage);
-        ASSERT_EQ(coverage.inside.size(), std::size_t(dotCount));
+        scan.scanRow(cursor, row, firstDot, dotCount, runs);
+        expectWellFormed(runs, firstDot, dotCount);
+        const std::vector<ScannedDot> dots = dotsOf(scan, runs, row, firstDot, dotCount);
         for (int k = 0; k < dotCount; ++k) {
             const PlainDot expected =
                 plainDot(triangles, double(firstDot + k) / c.dotsPerMm, double(row) / c.dotsPerMm);
-            ASSERT_EQ(coverage.inside[std::size_t(k)] != 0, expected.inside) << "row " << row << " dot " << k;
+            ASSERT_EQ(dots[std::size_t(k)].inside, expected.inside) << "row " << row << " dot " << k;
             if (expected.inside) {
                 ++insideDots;
-                ASSERT_EQ(coverage.uv[std::size_t(k)], expected.uv) << "row " << row << " dot " << k;
+                ASSERT_EQ(dots[std::size_t(k)].uv, expected.uv) << "row " << row << " dot " << k;
             }
         }
     }
@@ -118,15 +168,21 @@ TEST(TriangleRowScanTest, RowsInAnyOrderGiveTheSameCoverage)
     addSubpath(wobblyRing({5.0, 5.0}, 4.0, 30, random), 0, triangles);
     const TriangleRowScan scan(triangles, 4.0);
     TriangleRowScan::Cursor cursor;
-    RowCoverage coverage;
-    std::vector<std::vector<std::uint8_t>> forward;
+    RowRuns runs;
+    const auto insideOf = [&](int row) {
+        std::vector<bool> inside;
+        for (const ScannedDot& dot : dotsOf(scan, runs, row, 0, 40))
+            inside.push_back(dot.inside);
+        return inside;
+    };
+    std::vector<std::vector<bool>> forward;
     for (int row = 0; row <= 40; ++row) {
-        scan.scanRow(cursor, row, 0, 40, coverage);
-        forward.push_back(coverage.inside);
+        scan.scanRow(cursor, row, 0, 40, runs);
+        forward.push_back(insideOf(row));
     }
     for (int row = 40; row >= 0; --row) {
-        scan.scanRow(cursor, row, 0, 40, coverage);
-        EXPECT_EQ(coverage.inside, forward[std::size_t(row)]) << "row " << row;
+        scan.scanRow(cursor, row, 0, 40, runs);
+        EXPECT_EQ(insideOf(row), forward[std::size_t(row)]) << "row " << row;
     }
 }
 
@@ -139,15 +195,18 @@ TEST(TriangleRowScanTest, BlocksOfARowGiveTheWholeRowsCoverage)
     const TriangleRowScan scan(triangles, 6.0);
     for (int row = 0; row <= 60; ++row) {
         TriangleRowScan::Cursor whole;
-        RowCoverage all;
+        RowRuns all;
         scan.scanRow(whole, row, 0, 60, all);
+        const std::vector<ScannedDot> allDots = dotsOf(scan, all, row, 0, 60);
         for (int from : {0, 7, 31, 59}) {
             TriangleRowScan::Cursor part;
-            RowCoverage block;
+            RowRuns block;
             scan.scanRow(part, row, from, 60 - from, block);
+            expectWellFormed(block, from, 60 - from);
+            const std::vector<ScannedDot> blockDots = dotsOf(scan, block, row, from, 60 - from);
             for (int k = from; k < 60; ++k) {
-                ASSERT_EQ(block.inside[std::size_t(k - from)], all.inside[std::size_t(k)]) << row << " " << k;
-                ASSERT_EQ(block.uv[std::size_t(k - from)], all.uv[std::size_t(k)]) << row << " " << k;
+                ASSERT_EQ(blockDots[std::size_t(k - from)].inside, allDots[std::size_t(k)].inside) << row << " " << k;
+                ASSERT_EQ(blockDots[std::size_t(k - from)].uv, allDots[std::size_t(k)].uv) << row << " " << k;
             }
         }
     }

@@ -1,0 +1,56 @@
+// Single-precision estimates of a bitmap's bilinear brightness along a line
+// of dots: the cheap half of TextureLevelBounds, which turns them into level
+// bounds that hold whatever the estimates' rounding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The pixels read: rows of ARGB32 (or RGB32) values.
+struct TexelGrid {
+    const std::uint32_t* pixels = nullptr;
+    std::ptrdiff_t stride = 0; // pixels from one row to the next
+    int lastX = 0;             // width - 1, at least 0
+    int lastY = 0;             // height - 1, at least 0
+    // The weight of each byte of a pixel in its texel sum, in memory order
+    // (blue, green, red, alpha), each 0 to 3, the sum at most 765: 1 1 1 0
+    // sums the colour, 0 0 0 3 counts the alpha three times.
+    std::uint8_t weights[4] = {1, 1, 1, 0};
+};
+
+// Dot k of the line lies at texel position (x + k dx, y + k dy), positions
+// in pixels as TextureSampler's (width - 1) u and (height - 1) v.
+struct TexelLine {
+    double x = 0.0;
+    double y = 0.0;
+    double dx = 0.0;
+    double dy = 0.0;
+};
+
+// For k < count: m[k], the texel sums interpolated bilinearly at dot k's
+// position (clamped to the pixels as TextureSampler clamps them) and divided
+// by 765, within bilinearEstimateError of the exact value. The line's
+// positions must be finite and below 2^23 in size; count may be 0.
+void estimateBilinearScalar(const TexelGrid& grid, const TexelLine& line, int count, float* m);
+
+// The same estimates at given positions: dot k at (x[k], y[k]) pixels.
+void estimateBilinearAtScalar(const TexelGrid& grid, const double* x, const double* y, int count, float* m);
+
+// The same estimates eight dots at a time; only on a CPU with AVX2 and FMA
+// (cpuHasAvx2 of CpuFeatures.h) and a grid of at least two pixels each way.
+void estimateBilinearAvx2(const TexelGrid& grid, const TexelLine& line, int count, float* m);
+
+// For k < count, the levels of gamma 1 (trunc(m x 255), TextureSampler's
+// curveLevel) at the ends of the widened estimates: low[k] at
+// max(m[k] - widening, 0), high[k] at min(m[k] + widening, 1).
+void gammaOneLevelsScalar(const float* m, int count, float widening, std::uint8_t* low, std::uint8_t* high);
+void gammaOneLevelsAvx2(const float* m, int count, float widening, std::uint8_t* low, std::uint8_t* high);
+
+void estimateBilinearAtAvx2(const TexelGrid& grid, const double* x, const double* y, int count, float* m);
+
+// A bound on |m[k] - exact| for lines of steps dx, dy: the single-precision
+// positions and interpolation; the value changes by at most 1 a pixel of
+// position, so position errors count as they are.
+double bilinearEstimateError(double dx, double dy);
+// The same for estimates at given positions.
+double bilinearEstimateErrorAt();

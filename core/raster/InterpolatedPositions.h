@@ -1,0 +1,15 @@
+// The sampler's pixel positions of a row's dots as one triangle interpolates
+// their texture coordinates: bit for bit what TriangleFrame::contains and
+// then TextureSampler work out for each dot alone, for many dots at once.
+// The rasterizer needs them where a thin triangle's rounding makes its
+// texture coordinates stray from the bitmap's placement.
+#pragma once
+
+#include "raster/Triangulation.h"
+
+// For k < count, with p the dot (firstDot + k) / dotsPerMm, yMm and (u, v)
+// the texture coordinate `terms` interpolate there: x[k] = lastX u and
+// y[k] = lastY v (lastX and lastY being the bitmap's width and height less
+// one). Any thread.
+void interpolatedPositions(const InterpolationTerms& terms, double yMm, double dotsPerMm, int firstDot, int count,
+                           double lastX, double lastY, double* x, double* y);

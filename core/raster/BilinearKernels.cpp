@@ -54,25 +54,6 @@ __attribute__((target("avx2,fma"))) inline __m256 texelSums(__m256i pixels, __m2
     return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, _mm256_set1_epi16(1)));
 }
 
-// Local positions of eight dots, clamped to the pixels; gives the pixel
-// index of each lower neighbour and the upper neighbour's weight.
-struct LocalPairs {
-    __m256i lower;
-    __m256 weight;
-};
-
-__attribute__((target("avx2,fma"))) inline LocalPairs localPairs(double start, float step, int last)
-{
-    const double base = std::floor(start);
-    const int origin = int(base);
-    const __m256 offsets = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    __m256 local = _mm256_fmadd_ps(offsets, _mm256_set1_ps(step), _mm256_set1_ps(float(start - base)));
-    local = _mm256_min_ps(_mm256_max_ps(local, _mm256_set1_ps(float(-origin))), _mm256_set1_ps(float(last - origin)));
-    const __m256 lower = _mm256_min_ps(_mm256_floor_ps(local), _mm256_set1_ps(float(last - 1 - origin)));
-    return LocalPairs{_mm256_add_epi32(_mm256_cvtps_epi32(lower), _mm256_set1_epi32(origin)),
-                      _mm256_sub_ps(local, lower)};
-}
-
 float estimateAt(const TexelGrid& grid, double x, double y)
 {
     const Pair px = pairAt(x, grid.lastX);
@@ -102,41 +83,95 @@ void estimateBilinearAtScalar(const TexelGrid& grid, const double* x, const doub
 
 namespace {
 
-// The estimates of eight dots from their lower pixels and the upper ones'
-// weights on each axis.
-__attribute__((target("avx2,fma"))) inline __m256 estimateEight(const TexelGrid& grid, const LocalPairs& px,
-                                                                const LocalPairs& py)
+// What the eight-dot loops keep at hand.
+struct VectorGrid {
+    const std::uint32_t* pixels;
+    std::ptrdiff_t stride;
+    __m256i strides;
+    __m256i weights;
+};
+
+__attribute__((target("avx2,fma"))) inline VectorGrid vectorGrid(const TexelGrid& grid)
 {
-    const __m256i weights = _mm256_set1_epi32(int(weightWord(grid)));
-    const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(py.lower, _mm256_set1_epi32(int(grid.stride))),
-                                             px.lower);
+    return VectorGrid{grid.pixels, grid.stride, _mm256_set1_epi32(int(grid.stride)),
+                      _mm256_set1_epi32(int(weightWord(grid)))};
+}
+
+// Eight dots' lower pixels and the upper ones' weights on one axis.
+struct EightPairs {
+    __m256i lower;
+    __m256 weight;
+};
+
+// Dots 0 and 1 of a group of four: the pixel pairs of their top and bottom
+// rows.
+__attribute__((target("avx2,fma"))) inline void twoDots(const VectorGrid& g, std::int64_t offsets, __m128i* top,
+                                                        __m128i* bottom)
+{
+    const std::uint32_t* first = g.pixels + std::int32_t(offsets);
+    const std::uint32_t* second = g.pixels + std::int32_t(offsets >> 32);
+    *top = loadTwoPairs(first, second);
+    *bottom = loadTwoPairs(first + g.stride, second + g.stride);
+}
+
+// The estimates of eight dots.
+__attribute__((target("avx2,fma"))) inline __m256 estimateEight(const VectorGrid& g, const EightPairs& px,
+                                                                const EightPairs& py)
+{
+    const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(py.lower, g.strides), px.lower);
     const __m128i low = _mm256_castsi256_si128(offsets);
     const __m128i high = _mm256_extracti128_si256(offsets, 1);
-    const std::int64_t o01 = _mm_cvtsi128_si64(low);
-    const std::int64_t o23 = _mm_extract_epi64(low, 1);
-    const std::int64_t o45 = _mm_cvtsi128_si64(high);
-    const std::int64_t o67 = _mm_extract_epi64(high, 1);
-    const std::uint32_t* p[8] = {grid.pixels + std::int32_t(o01), grid.pixels + std::int32_t(o01 >> 32),
-                                 grid.pixels + std::int32_t(o23), grid.pixels + std::int32_t(o23 >> 32),
-                                 grid.pixels + std::int32_t(o45), grid.pixels + std::int32_t(o45 >> 32),
-                                 grid.pixels + std::int32_t(o67), grid.pixels + std::int32_t(o67 >> 32)};
-    const std::ptrdiff_t s = grid.stride;
     // Dots 0 1 4 5 and 2 3 6 7 side by side, so that taking every other sum
     // of the two gives the dots in order.
-    const __m256 topA = texelSums(_mm256_set_m128i(loadTwoPairs(p[4], p[5]), loadTwoPairs(p[0], p[1])), weights);
-    const __m256 topB = texelSums(_mm256_set_m128i(loadTwoPairs(p[6], p[7]), loadTwoPairs(p[2], p[3])), weights);
-    const __m256 bottomA =
-        texelSums(_mm256_set_m128i(loadTwoPairs(p[4] + s, p[5] + s), loadTwoPairs(p[0] + s, p[1] + s)), weights);
-    const __m256 bottomB =
-        texelSums(_mm256_set_m128i(loadTwoPairs(p[6] + s, p[7] + s), loadTwoPairs(p[2] + s, p[3] + s)), weights);
+    __m128i top01, bottom01, top23, bottom23, top45, bottom45, top67, bottom67;
+    twoDots(g, _mm_cvtsi128_si64(low), &top01, &bottom01);
+    twoDots(g, _mm_cvtsi128_si64(high), &top45, &bottom45);
+    const __m256 topA = texelSums(_mm256_set_m128i(top45, top01), g.weights);
+    const __m256 bottomA = texelSums(_mm256_set_m128i(bottom45, bottom01), g.weights);
+    twoDots(g, _mm_extract_epi64(low, 1), &top23, &bottom23);
+    twoDots(g, _mm_extract_epi64(high, 1), &top67, &bottom67);
+    const __m256 topB = texelSums(_mm256_set_m128i(top67, top23), g.weights);
+    const __m256 bottomB = texelSums(_mm256_set_m128i(bottom67, bottom23), g.weights);
     const __m256 s00 = _mm256_shuffle_ps(topA, topB, 0x88);
     const __m256 s10 = _mm256_shuffle_ps(topA, topB, 0xDD);
     const __m256 s01 = _mm256_shuffle_ps(bottomA, bottomB, 0x88);
     const __m256 s11 = _mm256_shuffle_ps(bottomA, bottomB, 0xDD);
-    const __m256 top = _mm256_fmadd_ps(px.weight, _mm256_sub_ps(s10, s00), s00);
-    const __m256 bottom = _mm256_fmadd_ps(px.weight, _mm256_sub_ps(s11, s01), s01);
-    const __m256 value = _mm256_fmadd_ps(py.weight, _mm256_sub_ps(bottom, top), top);
+    const __m256 upper = _mm256_fmadd_ps(px.weight, _mm256_sub_ps(s10, s00), s00);
+    const __m256 lower = _mm256_fmadd_ps(px.weight, _mm256_sub_ps(s11, s01), s01);
+    const __m256 value = _mm256_fmadd_ps(py.weight, _mm256_sub_ps(lower, upper), upper);
     return _mm256_mul_ps(value, _mm256_set1_ps(kSumScale));
+}
+
+// One axis of up to kGroup dots of a line in single precision: positions
+// counted from the whole pixel `origin` at or below the first dot's, so
+// they stay small, with the clamps to the pixels in the same frame.
+constexpr int kGroup = 32;
+
+struct LocalAxis {
+    __m256 start;
+    __m256 step;
+    __m256 least;
+    __m256 most;
+    __m256 highestLower;
+    __m256i origin;
+};
+
+__attribute__((target("avx2,fma"))) inline LocalAxis localAxis(double start, float step, int last)
+{
+    const double base = std::floor(start);
+    const int origin = int(base);
+    return LocalAxis{_mm256_set1_ps(float(start - base)), _mm256_set1_ps(step), _mm256_set1_ps(float(-origin)),
+                     _mm256_set1_ps(float(last - origin)), _mm256_set1_ps(float(last - 1 - origin)),
+                     _mm256_set1_epi32(origin)};
+}
+
+// The pairs of dots 8 eighth .. 8 eighth + 7 of the group.
+__attribute__((target("avx2,fma"))) inline EightPairs localPairs(const LocalAxis& axis, __m256 offsets)
+{
+    const __m256 local = _mm256_min_ps(
+        _mm256_max_ps(_mm256_fmadd_ps(offsets, axis.step, axis.start), axis.least), axis.most);
+    const __m256 lower = _mm256_min_ps(_mm256_floor_ps(local), axis.highestLower);
+    return EightPairs{_mm256_add_epi32(_mm256_cvtps_epi32(lower), axis.origin), _mm256_sub_ps(local, lower)};
 }
 
 // Pairs of four given positions, clamped as pairAt clamps them.
@@ -150,7 +185,7 @@ __attribute__((target("avx2,fma"))) inline void fourPairsAt(const double* positi
     *weight = _mm256_cvtpd_ps(_mm256_sub_pd(clamped, below));
 }
 
-__attribute__((target("avx2,fma"))) inline LocalPairs pairsAt(const double* position, int last)
+__attribute__((target("avx2,fma"))) inline EightPairs pairsAt(const double* position, int last)
 {
     __m128i lowerA;
     __m128i lowerB;
@@ -158,7 +193,7 @@ __attribute__((target("avx2,fma"))) inline LocalPairs pairsAt(const double* posi
     __m128 weightB;
     fourPairsAt(position, last, &lowerA, &weightA);
     fourPairsAt(position + 4, last, &lowerB, &weightB);
-    return LocalPairs{_mm256_set_m128i(lowerB, lowerA), _mm256_set_m128(weightB, weightA)};
+    return EightPairs{_mm256_set_m128i(lowerB, lowerA), _mm256_set_m128(weightB, weightA)};
 }
 
 } // namespace
@@ -166,27 +201,51 @@ __attribute__((target("avx2,fma"))) inline LocalPairs pairsAt(const double* posi
 __attribute__((target("avx2,fma"))) void estimateBilinearAvx2(const TexelGrid& grid, const TexelLine& line,
                                                               int count, float* m)
 {
-    const float stepX = float(line.dx);
-    const float stepY = float(line.dy);
-    int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const LocalPairs px = localPairs(line.x + double(k) * line.dx, stepX, grid.lastX);
-        const LocalPairs py = localPairs(line.y + double(k) * line.dy, stepY, grid.lastY);
-        _mm256_storeu_ps(m + k, estimateEight(grid, px, py));
+    const VectorGrid g = vectorGrid(grid);
+    const TexelLine l = line;
+    const int lastX = grid.lastX;
+    const int lastY = grid.lastY;
+    const __m256 first = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    for (int k = 0; k < count;) {
+        const LocalAxis ax = localAxis(l.x + double(k) * l.dx, float(l.dx), lastX);
+        const LocalAxis ay = localAxis(l.y + double(k) * l.dy, float(l.dy), lastY);
+        const int end = std::min(k + kGroup, count);
+        __m256 offsets = first;
+        for (; k < end; k += 8) {
+            const __m256 estimates = estimateEight(g, localPairs(ax, offsets), localPairs(ay, offsets));
+            // Dots past the end lie on the line too, clamped like the rest;
+            // only their estimates are left out.
+            if (k + 8 <= count) {
+                _mm256_storeu_ps(m + k, estimates);
+            } else {
+                alignas(32) float last[8];
+                _mm256_store_ps(last, estimates);
+                std::copy(last, last + (count - k), m + k);
+            }
+            offsets = _mm256_add_ps(offsets, _mm256_set1_ps(8.0f));
+        }
     }
-    TexelLine rest = line;
-    rest.x += double(k) * line.dx;
-    rest.y += double(k) * line.dy;
-    estimateBilinearScalar(grid, rest, count - k, m + k);
 }
 
 __attribute__((target("avx2,fma"))) void estimateBilinearAtAvx2(const TexelGrid& grid, const double* x,
                                                                 const double* y, int count, float* m)
 {
+    const VectorGrid g = vectorGrid(grid);
+    const int lastX = grid.lastX;
+    const int lastY = grid.lastY;
     int k = 0;
     for (; k + 8 <= count; k += 8)
-        _mm256_storeu_ps(m + k, estimateEight(grid, pairsAt(x + k, grid.lastX), pairsAt(y + k, grid.lastY)));
-    estimateBilinearAtScalar(grid, x + k, y + k, count - k, m + k);
+        _mm256_storeu_ps(m + k, estimateEight(g, pairsAt(x + k, lastX), pairsAt(y + k, lastY)));
+    if (k == count)
+        return;
+    // The last few dots with positions 0 after them.
+    alignas(32) double restX[8] = {};
+    alignas(32) double restY[8] = {};
+    alignas(32) float last[8];
+    std::copy(x + k, x + count, restX);
+    std::copy(y + k, y + count, restY);
+    _mm256_store_ps(last, estimateEight(g, pairsAt(restX, lastX), pairsAt(restY, lastY)));
+    std::copy(last, last + (count - k), m + k);
 }
 
 void gammaOneLevelsScalar(const float* m, int count, float widening, std::uint8_t* low, std::uint8_t* high)
@@ -212,28 +271,39 @@ __attribute__((target("avx2,fma"))) inline __m256i levelBytes(__m256i a, __m256i
     return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
+// The levels of 32 estimates.
+__attribute__((target("avx2,fma"))) inline void levelsOfThirtyTwo(const float* m, __m256 wide, std::uint8_t* low,
+                                                                  std::uint8_t* high)
+{
+    __m256i lows[4];
+    __m256i highs[4];
+    for (int part = 0; part < 4; ++part) {
+        const __m256 value = _mm256_loadu_ps(m + 8 * part);
+        lows[part] = levelsOf(_mm256_max_ps(_mm256_sub_ps(value, wide), _mm256_setzero_ps()));
+        highs[part] = levelsOf(_mm256_min_ps(_mm256_add_ps(value, wide), _mm256_set1_ps(1.0f)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(low), levelBytes(lows[0], lows[1], lows[2], lows[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(high), levelBytes(highs[0], highs[1], highs[2], highs[3]));
+}
+
 } // namespace
 
 __attribute__((target("avx2,fma"))) void gammaOneLevelsAvx2(const float* m, int count, float widening,
                                                             std::uint8_t* low, std::uint8_t* high)
 {
     const __m256 wide = _mm256_set1_ps(widening);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
     int k = 0;
-    for (; k + 32 <= count; k += 32) {
-        __m256i lows[4];
-        __m256i highs[4];
-        for (int part = 0; part < 4; ++part) {
-            const __m256 value = _mm256_loadu_ps(m + k + 8 * part);
-            lows[part] = levelsOf(_mm256_max_ps(_mm256_sub_ps(value, wide), zero));
-            highs[part] = levelsOf(_mm256_min_ps(_mm256_add_ps(value, wide), one));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(low + k), levelBytes(lows[0], lows[1], lows[2], lows[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(high + k),
-                            levelBytes(highs[0], highs[1], highs[2], highs[3]));
-    }
-    gammaOneLevelsScalar(m + k, count - k, widening, low + k, high + k);
+    for (; k + 32 <= count; k += 32)
+        levelsOfThirtyTwo(m + k, wide, low + k, high + k);
+    if (k == count)
+        return;
+    float rest[32] = {};
+    std::uint8_t restLow[32];
+    std::uint8_t restHigh[32];
+    std::copy(m + k, m + count, rest);
+    levelsOfThirtyTwo(rest, wide, restLow, restHigh);
+    std::copy(restLow, restLow + (count - k), low + k);
+    std::copy(restHigh, restHigh + (count - k), high + k);
 }
 
 double bilinearEstimateErrorAt()
@@ -244,9 +314,10 @@ double bilinearEstimateErrorAt()
 
 double bilinearEstimateError(double dx, double dy)
 {
-    // Per axis: the fraction of the start rounded to single precision and
-    // the step's rounding over up to eight dots (scalar positions are
-    // closer); then the interpolation of sums up to 765 in single precision.
-    const auto position = [](double step) { return 2e-7 + 1e-6 * std::abs(step); };
+    // Per axis: the fraction of the start rounded to single precision, the
+    // step's rounding over a group of up to 32 dots and the rounding of
+    // positions up to 1 + 31 steps (scalar positions are closer); then the
+    // interpolation of sums up to 765 in single precision.
+    const auto position = [](double step) { return 2e-7 + 4e-6 * std::abs(step); };
     return position(dx) + position(dy) + 1e-6;
 }

@@ -9,12 +9,12 @@ namespace {
 
 // The same steps in the same order as TriangleFrame::contains and
 // TextureSampler, so the same roundings.
-void positionsScalar(const InterpolationTerms& t, double yMm, double dotsPerMm, int firstDot, int count,
-                     double lastX, double lastY, double* x, double* y)
+void positionsScalar(const InterpolationTerms& t, const double* xMm, double yMm, int count, double lastX,
+                     double lastY, double* x, double* y)
 {
     const double py = yMm - t.ay;
     for (int k = 0; k < count; ++k) {
-        const double px = double(firstDot + k) / dotsPerMm - t.ax;
+        const double px = xMm[k] - t.ax;
         const double pB = px * t.abx + py * t.aby;
         const double pC = px * t.acx + py * t.acy;
         const double wC = (t.dBB * pC - pB * t.dBC) * t.inv;
@@ -35,12 +35,10 @@ __attribute__((target("avx2,fma"))) inline __m256d interpolatedAxis(__m256d wA, 
 
 // Four dots at a time with the scalar steps lane by lane: IEEE double
 // arithmetic without fused steps rounds the same in either.
-__attribute__((target("avx2,fma"))) void positionsAvx2(const InterpolationTerms& t, double yMm, double dotsPerMm,
-                                                       int firstDot, int count, double lastX, double lastY,
-                                                       double* x, double* y)
+__attribute__((target("avx2,fma"))) void positionsAvx2(const InterpolationTerms& t, const double* xMm, double yMm,
+                                                       int count, double lastX, double lastY, double* x, double* y)
 {
     const __m256d py = _mm256_set1_pd(yMm - t.ay);
-    const __m256d perMm = _mm256_set1_pd(dotsPerMm);
     const __m256d ax = _mm256_set1_pd(t.ax);
     const __m256d abx = _mm256_set1_pd(t.abx);
     const __m256d acx = _mm256_set1_pd(t.acx);
@@ -51,11 +49,9 @@ __attribute__((target("avx2,fma"))) void positionsAvx2(const InterpolationTerms&
     const __m256d dBC = _mm256_set1_pd(t.dBC);
     const __m256d inv = _mm256_set1_pd(t.inv);
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d steps = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        const __m256d dots = _mm256_add_pd(_mm256_set1_pd(double(firstDot + k)), steps);
-        const __m256d px = _mm256_sub_pd(_mm256_div_pd(dots, perMm), ax);
+        const __m256d px = _mm256_sub_pd(_mm256_loadu_pd(xMm + k), ax);
         const __m256d pB = _mm256_add_pd(_mm256_mul_pd(px, abx), pyB);
         const __m256d pC = _mm256_add_pd(_mm256_mul_pd(px, acx), pyC);
         const __m256d wC = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(dBB, pC), _mm256_mul_pd(pB, dBC)), inv);
@@ -64,16 +60,16 @@ __attribute__((target("avx2,fma"))) void positionsAvx2(const InterpolationTerms&
         _mm256_storeu_pd(x + k, interpolatedAxis(wA, wB, wC, t.uvA.x(), t.uvB.x(), t.uvC.x(), lastX));
         _mm256_storeu_pd(y + k, interpolatedAxis(wA, wB, wC, t.uvA.y(), t.uvB.y(), t.uvC.y(), lastY));
     }
-    positionsScalar(t, yMm, dotsPerMm, firstDot + k, count - k, lastX, lastY, x + k, y + k);
+    positionsScalar(t, xMm + k, yMm, count - k, lastX, lastY, x + k, y + k);
 }
 
 } // namespace
 
-void interpolatedPositions(const InterpolationTerms& terms, double yMm, double dotsPerMm, int firstDot, int count,
-                           double lastX, double lastY, double* x, double* y)
+void interpolatedPositions(const InterpolationTerms& terms, const double* xMm, double yMm, int count, double lastX,
+                           double lastY, double* x, double* y)
 {
     if (cpuHasAvx2())
-        positionsAvx2(terms, yMm, dotsPerMm, firstDot, count, lastX, lastY, x, y);
+        positionsAvx2(terms, xMm, yMm, count, lastX, lastY, x, y);
     else
-        positionsScalar(terms, yMm, dotsPerMm, firstDot, count, lastX, lastY, x, y);
+        positionsScalar(terms, xMm, yMm, count, lastX, lastY, x, y);
 }

@@ -7,9 +7,10 @@
 
 #include "raster/Triangulation.h"
 
-// For k < count, with p the dot (firstDot + k) / dotsPerMm, yMm and (u, v)
-// the texture coordinate `terms` interpolate there: x[k] = lastX u and
+// For k < count, with p the point (xMm[k], yMm) (a dot's position as the
+// rasterizer computes it, its index over the dots per millimetre) and
+// (u, v) the texture coordinate `terms` interpolate there: x[k] = lastX u and
 // y[k] = lastY v (lastX and lastY being the bitmap's width and height less
 // one). Any thread.
-void interpolatedPositions(const InterpolationTerms& terms, double yMm, double dotsPerMm, int firstDot, int count,
-                           double lastX, double lastY, double* x, double* y);
+void interpolatedPositions(const InterpolationTerms& terms, const double* xMm, double yMm, int count, double lastX,
+                           double lastY, double* x, double* y);

@@ -159,12 +159,6 @@ RasterRow exactRow(const RowSampler& sampler, RowWork& work)
     return values;
 }
 
-// The job-area rectangle, in millimetres, of the chunk's dots.
-QRectF dotsRectMm(const RasterChunk& chunk, double dotsPerMm)
-{
-    return QRectF(chunk.x / dotsPerMm, chunk.y / dotsPerMm, chunk.width / dotsPerMm, chunk.height / dotsPerMm);
-}
-
 // Every thread takes rows in turn and makes each one whole: scanned,
 // bounded, dithered, resolved and packed (error diffusion only bounds and
 // resolves them here, then runs over all rows on the calling thread). What
@@ -173,7 +167,7 @@ QRectF dotsRectMm(const RasterChunk& chunk, double dotsPerMm)
 RasterRows makeRows(const RasterSnapshot& snapshot, float gamma, double dotsPerMm, const RasterChunk& chunk)
 {
     const std::vector<Triangle> triangles = buildSnapshotTriangles(snapshot);
-    const RowSampler sampler(snapshot, triangles, gamma, dotsPerMm, dotsRectMm(chunk, dotsPerMm));
+    const RowSampler sampler(snapshot, triangles, gamma, dotsPerMm, QRect(chunk.x, chunk.y, chunk.width, chunk.height));
     const int ditheringMode = snapshot.settings.ditheringMode;
     const bool oneBit = chunk.mode == RasterChunk::OneBitPerPixel;
     const bool eachPixel = PixelDither::levelsEachPixel(ditheringMode);

@@ -40,8 +40,9 @@ void fill(std::uint8_t* low, std::uint8_t* high, int count, std::uint8_t lowValu
 } // namespace
 
 RowSampler::RowSampler(const RasterSnapshot& snapshot, const std::vector<Triangle>& triangles, float gamma,
-                       double dotsPerMm, const QRectF& dotsMm)
+                       double dotsPerMm, const QRect& dots)
     : dotsPerMm(dotsPerMm)
+    , firstColumn(dots.x())
     , scan(triangles, dotsPerMm)
     , hasBitmap(!snapshot.bitmap.isNull())
     , invert(snapshot.settings.invertColors)
@@ -51,6 +52,8 @@ RowSampler::RowSampler(const RasterSnapshot& snapshot, const std::vector<Triangl
 {
     if (!hasBitmap || !snapshot.hasPixmapChild || !snapshot.jobToPixmap.isAffine())
         return;
+    const QRectF dotsMm(dots.x() / dotsPerMm, dots.y() / dotsPerMm, dots.width() / dotsPerMm,
+                        dots.height() / dotsPerMm);
     const QTransform& m = snapshot.jobToPixmap;
     const double toX = (texture.texels().width() - 1) / snapshot.pixmapSize.width();
     const double toY = (texture.texels().height() - 1) / snapshot.pixmapSize.height();
@@ -61,6 +64,9 @@ RowSampler::RowSampler(const RasterSnapshot& snapshot, const std::vector<Triangl
     if (!std::isfinite(terms) || !TextureLevelBounds::linesFit(terms + 2.0))
         return;
     linesUsable = true;
+    columnMm.resize(std::size_t(std::max(dots.width(), 0)));
+    for (std::size_t k = 0; k < columnMm.size(); ++k)
+        columnMm[k] = double(dots.x() + int(k)) / dotsPerMm;
     const double positionError = kPositionErrorPixels + kPositionUlps * kUlp * terms;
     const double stepX = across.perX / dotsPerMm;
     const double stepY = down.perX / dotsPerMm;
@@ -158,9 +164,9 @@ void RowSampler::boundAtHolder(int triangle, const DotRun& run, Work& work) cons
     const int count = run.last - run.first + 1;
     work.pixelX.resize(std::size_t(count));
     work.pixelY.resize(std::size_t(count));
-    interpolatedPositions(scan.frame(triangle).interpolationTerms(), double(work.rowDot) / dotsPerMm, dotsPerMm,
-                          run.first, count, texture.texels().width() - 1, texture.texels().height() - 1,
-                          work.pixelX.data(), work.pixelY.data());
+    interpolatedPositions(scan.frame(triangle).interpolationTerms(), columnMm.data() + (run.first - firstColumn),
+                          double(work.rowDot) / dotsPerMm, count, texture.texels().width() - 1,
+                          texture.texels().height() - 1, work.pixelX.data(), work.pixelY.data());
     std::uint8_t* low = work.low.data() + (run.first - work.firstDot);
     std::uint8_t* high = work.high.data() + (run.first - work.firstDot);
     textureBounds->boundAt(work.pixelX.data(), work.pixelY.data(), count, low, high, work.scratch);

@@ -24,7 +24,7 @@
 #include "raster/TextureSampler.h"
 #include "raster/TriangleRowScan.h"
 
-#include <QRectF>
+#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -53,15 +53,14 @@ public:
     };
 
     // Samples `snapshot`'s bitmap inside `triangles` (its outline's, as
-    // buildSnapshotTriangles gives them) with `gamma` at `dotsPerMm`; the
-    // dots sampled lie within `dotsMm` (millimetres of the job area), which
-    // sets how large the positions get.
+    // buildSnapshotTriangles gives them) with `gamma` at `dotsPerMm`, for
+    // the dots of `dots` (whole dots from the bed's corner) only.
     RowSampler(const RasterSnapshot& snapshot, const std::vector<Triangle>& triangles, float gamma,
-               double dotsPerMm, const QRectF& dotsMm);
+               double dotsPerMm, const QRect& dots);
 
     // Fills work.low and work.high (count entries) with bounds on the values
-    // of dots firstDot .. firstDot + count - 1 of row `rowDot`: low <= value
-    // <= high. Several threads may bound rows at once, each with its own
+    // of dots firstDot .. firstDot + count - 1 of row `rowDot`, within the
+    // sampler's dots: low <= value <= high. Several threads may bound rows at once, each with its own
     // work; rows go fastest in increasing order.
     void boundRow(int rowDot, int firstDot, int count, Work& work) const;
 
@@ -87,6 +86,8 @@ private:
     void weightByAlpha(const DotRun& run, const TexelLine* line, Work& work) const;
 
     double dotsPerMm;
+    int firstColumn;
+    std::vector<double> columnMm; // x of each of the dots' columns, dot / dotsPerMm
     TriangleRowScan scan;
     bool hasBitmap;
     bool invert;

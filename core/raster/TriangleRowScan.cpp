@@ -28,15 +28,27 @@ int highDot(double mm, double dotsPerMm)
     return clampedDot(std::ceil(mm * dotsPerMm) + 1.0);
 }
 
-// The dots of an inner range, each moved one dot further in.
+// The dots within a range of a robust triangle: its slack is far wider
+// than the rounding between millimetres and dots.
+int firstDotFrom(double mm, double dotsPerMm)
+{
+    return clampedDot(std::floor(mm * dotsPerMm));
+}
+
+int lastDotTo(double mm, double dotsPerMm)
+{
+    return clampedDot(std::ceil(mm * dotsPerMm));
+}
+
+// The dots of an inner range, whose weights have room to spare.
 int innerLowDot(double mm, double dotsPerMm)
 {
-    return clampedDot(std::ceil(mm * dotsPerMm) + 1.0);
+    return clampedDot(std::ceil(mm * dotsPerMm));
 }
 
 int innerHighDot(double mm, double dotsPerMm)
 {
-    return clampedDot(std::floor(mm * dotsPerMm) - 1.0);
+    return clampedDot(std::floor(mm * dotsPerMm));
 }
 
 // Appends dots to the held runs, joining a dot to the run it continues.
@@ -103,8 +115,9 @@ void TriangleRowScan::addHeldRuns(int triangle, int rowDot, int firstDot, int la
     double high = 0.0;
     if (!f.rowRangeMm(yMm, &low, &high))
         return;
-    const int from = std::max(lowDot(low, dotsPerMm), firstDot);
-    const int to = std::min(highDot(high, dotsPerMm), lastDot);
+    const bool robust = f.robust();
+    const int from = std::max(robust ? firstDotFrom(low, dotsPerMm) : lowDot(low, dotsPerMm), firstDot);
+    const int to = std::min(robust ? lastDotTo(high, dotsPerMm) : highDot(high, dotsPerMm), lastDot);
     if (from > to)
         return;
     // Without an inner range every dot of the span is tested.

@@ -9,8 +9,9 @@ namespace {
 
 constexpr double kTolerance = 1e-8;
 // Slack on the barycentric weights when finding the dots worth testing: a
-// hundred times the test's own tolerance.
-constexpr double kRangeSlack = 1e-6;
+// thousand times the test's own tolerance, and ten times the rounding a
+// robust triangle's weights may have.
+constexpr double kRangeSlack = 1e-5;
 // A triangle whose determinant is below this share of dBB x dCC is so thin
 // that the affine row ranges are not trusted; its bounding box serves.
 constexpr double kThinTriangle = 1e-12;

@@ -46,7 +46,8 @@ public:
     bool hasArea() const;
     // Conservative x range, in millimetres, of the points on the line y that
     // `contains` can accept: false when there are none. Widened by far more
-    // than the rounding of the test, so a caller may test only points inside.
+    // than the rounding of the test for a robust triangle, so a caller may
+    // test only points inside; for another, a caller widens it by a dot.
     bool rowRangeMm(double y, double* xLowMm, double* xHighMm) const;
     // Conservative y range of every point `contains` can accept.
     void yRangeMm(double* yLowMm, double* yHighMm) const;

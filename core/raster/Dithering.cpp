@@ -119,6 +119,9 @@ PixelDither::PixelDither(int ditheringMode, int levels)
                     ? offsetLevel(offset, v, this->levels)
                     : std::uint8_t(quantize(float(v), this->levels));
             }
+            const LevelTable& table = tables[i][j];
+            least[i][j] = std::uint8_t(
+                std::find_if(table.begin(), table.end(), [](std::uint8_t l) { return l != 0; }) - table.begin());
         }
     }
 }
@@ -126,17 +129,6 @@ PixelDither::PixelDither(int ditheringMode, int levels)
 std::uint8_t PixelDither::randomLevel(std::uint8_t value, int draw) const
 {
     return offsetLevel(float(draw) / 32768.0f / float(levels), value, levels);
-}
-
-std::array<std::uint8_t, 8> PixelDither::leastBurned(std::size_t row) const
-{
-    std::array<std::uint8_t, 8> least{};
-    for (std::size_t column = 0; column < 8; ++column) {
-        const LevelTable& table = tables[row % 8][column];
-        least[column] = std::uint8_t(std::find_if(table.begin(), table.end(), [](std::uint8_t l) { return l != 0; })
-                                     - table.begin());
-    }
-    return least;
 }
 
 void thresholdRows(RasterRows& rows, int levels)

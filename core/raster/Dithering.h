@@ -46,13 +46,14 @@ public:
     // For levels 1 without draws: the least value that gives level 1 at
     // (row, column), for the columns 0 to 7 (the pattern repeats every
     // eight); at most 255.
-    std::array<std::uint8_t, 8> leastBurned(std::size_t row) const;
+    const std::array<std::uint8_t, 8>& leastBurned(std::size_t row) const { return least[row % 8]; }
 
 private:
     std::uint8_t randomLevel(std::uint8_t value, int draw) const;
 
     using LevelTable = std::array<std::uint8_t, 256>;
     std::array<std::array<LevelTable, 8>, 8> tables{};
+    std::array<std::array<std::uint8_t, 8>, 8> least{};
     int levels;
     bool random;
 };

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -115,12 +116,18 @@ RasterRow finishedRow(const RowSampler& sampler, const PixelDither& dither, bool
     RowSampler::Work& sampled = work.sampled;
     const std::size_t width = sampled.low.size();
     if (oneBit && !dither.drawsRandoms()) {
-        const std::array<std::uint8_t, 8> least = dither.leastBurned(r);
+        const std::array<std::uint8_t, 8>& least = dither.leastBurned(r);
         RasterRow packed((width + 7) / 8, 0);
         work.levelsHigh.resize(packed.size());
         packAtLeast(sampled.low.data(), width, least, packed.data());
         packAtLeast(sampled.high.data(), width, least, work.levelsHigh.data());
         for (std::size_t byte = 0; byte < packed.size(); ++byte) {
+            // Eight bytes at a time where the row has them: most agree.
+            if (byte % 8 == 0 && byte + 8 <= packed.size()
+                && std::memcmp(packed.data() + byte, work.levelsHigh.data() + byte, 8) == 0) {
+                byte += 7;
+                continue;
+            }
             for (unsigned open = unsigned(packed[byte] ^ work.levelsHigh[byte]); open != 0; open &= open - 1) {
                 const int bit = __builtin_ctz(open);
                 const std::size_t k = byte * 8 + std::size_t(7 - bit);

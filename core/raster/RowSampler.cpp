@@ -98,8 +98,16 @@ void RowSampler::boundRow(int rowDot, int firstDot, int count, Work& work) const
     work.firstDot = firstDot;
     scan.scanRow(work.cursor, rowDot, firstDot, count, work.runs);
     const std::size_t size = std::size_t(std::max(count, 0));
-    work.low.assign(size, 0);
-    work.high.assign(size, 0);
+    work.low.resize(size);
+    work.high.resize(size);
+    // The dots outside are 0; the runs' own dots get their bounds below.
+    int outside = firstDot;
+    for (const DotRun& run : work.runs.inside) {
+        fill(work.low.data() + (outside - firstDot), work.high.data() + (outside - firstDot), run.first - outside, 0, 0);
+        outside = run.last + 1;
+    }
+    fill(work.low.data() + (outside - firstDot), work.high.data() + (outside - firstDot), firstDot + count - outside,
+         0, 0);
     const auto untrusted = [this](const HeldRun& run) { return !trusted[std::size_t(run.triangle)]; };
     const std::vector<HeldRun>& holders = work.runs.holders;
     if (!linesUsable || std::none_of(holders.begin(), holders.end(), untrusted)) {

@@ -35,7 +35,7 @@ class RowSampler {
 public:
     // How far a triangle's interpolated texture position may lie from the
     // placement's, in pixels, for its dots to be bounded.
-    static constexpr double kPositionErrorPixels = 1e-7;
+    static constexpr double kPositionErrorPixels = 1e-6;
 
     // One thread's row: where it stands in the triangles, and its buffers.
     struct Work {

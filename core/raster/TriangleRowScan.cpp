@@ -28,25 +28,15 @@ int highDot(double mm, double dotsPerMm)
     return clampedDot(std::ceil(mm * dotsPerMm) + 1.0);
 }
 
-// The dots within a range of a robust triangle: its slack is far wider
-// than the rounding between millimetres and dots.
-int firstDotFrom(double mm, double dotsPerMm)
-{
-    return clampedDot(std::floor(mm * dotsPerMm));
-}
-
-int lastDotTo(double mm, double dotsPerMm)
+// The dots within a range of a robust triangle (the conservative or the
+// inner one): a dot a rounding of millimetres past the edge of either lies
+// on the same side of acceptance, the slack of both being far wider.
+int firstDotWithin(double mm, double dotsPerMm)
 {
     return clampedDot(std::ceil(mm * dotsPerMm));
 }
 
-// The dots of an inner range, whose weights have room to spare.
-int innerLowDot(double mm, double dotsPerMm)
-{
-    return clampedDot(std::ceil(mm * dotsPerMm));
-}
-
-int innerHighDot(double mm, double dotsPerMm)
+int lastDotWithin(double mm, double dotsPerMm)
 {
     return clampedDot(std::floor(mm * dotsPerMm));
 }
@@ -111,21 +101,21 @@ void TriangleRowScan::addHeldRuns(int triangle, int rowDot, int firstDot, int la
 {
     const TriangleFrame& f = frames[std::size_t(triangle)];
     const double yMm = double(rowDot) / dotsPerMm;
-    double low = 0.0;
-    double high = 0.0;
-    if (!f.rowRangeMm(yMm, &low, &high))
+    TriangleFrame::RowRanges ranges;
+    if (!f.rowRangesMm(yMm, &ranges))
         return;
     const bool robust = f.robust();
-    const int from = std::max(robust ? firstDotFrom(low, dotsPerMm) : lowDot(low, dotsPerMm), firstDot);
-    const int to = std::min(robust ? lastDotTo(high, dotsPerMm) : highDot(high, dotsPerMm), lastDot);
+    const int from =
+        std::max(robust ? firstDotWithin(ranges.lowMm, dotsPerMm) : lowDot(ranges.lowMm, dotsPerMm), firstDot);
+    const int to = std::min(robust ? lastDotWithin(ranges.highMm, dotsPerMm) : highDot(ranges.highMm, dotsPerMm), lastDot);
     if (from > to)
         return;
     // Without an inner range every dot of the span is tested.
     int innerFrom = to + 1;
     int innerTo = to;
-    if (f.innerRowRangeMm(yMm, &low, &high)) {
-        innerFrom = std::max(innerLowDot(low, dotsPerMm), from);
-        innerTo = std::min(innerHighDot(high, dotsPerMm), to);
+    if (ranges.inner) {
+        innerFrom = std::max(firstDotWithin(ranges.innerLowMm, dotsPerMm), from);
+        innerTo = std::min(lastDotWithin(ranges.innerHighMm, dotsPerMm), to);
         if (innerFrom > innerTo) {
             innerFrom = to + 1;
             innerTo = to;
@@ -144,81 +134,49 @@ void TriangleRowScan::addHeldRuns(int triangle, int rowDot, int firstDot, int la
     }
 }
 
-// A dot lies in a subpath when one of its triangles holds it, and inside the
-// design when it lies in an odd number of subpaths: the union of each
-// subpath's runs toggles the parity at its ends.
-void TriangleRowScan::findInside(Cursor& cursor, RowRuns& runs) const
+// One sweep over the held runs in order of their first dots. Between two
+// ends of runs the same runs cover every dot: the least triangle among them
+// holds the dots first, and the dots lie inside the design when those runs
+// belong to an odd number of subpaths (a dot lies in a subpath when one of
+// its triangles holds it).
+void TriangleRowScan::sweep(Cursor& cursor, RowRuns& runs) const
 {
-    std::vector<HeldRun>& sorted = cursor.bySubpath;
+    std::vector<HeldRun>& sorted = cursor.sorted;
     sorted = runs.held;
+    std::sort(sorted.begin(), sorted.end(), [](const HeldRun& p, const HeldRun& q) { return p.first < q.first; });
+    std::vector<HeldRun>& open = cursor.open;
+    open.clear();
     const auto subpathOf = [this](const HeldRun& run) { return frames[std::size_t(run.triangle)].triangle().subpath; };
-    std::sort(sorted.begin(), sorted.end(), [&](const HeldRun& p, const HeldRun& q) {
-        const int sp = subpathOf(p);
-        const int sq = subpathOf(q);
-        return sp != sq ? sp < sq : p.first < q.first;
-    });
-    std::vector<int>& toggles = cursor.toggles;
-    toggles.clear();
-    for (std::size_t k = 0; k < sorted.size();) {
-        const int subpath = subpathOf(sorted[k]);
-        int first = sorted[k].first;
-        int last = sorted[k].last;
-        for (++k; k < sorted.size() && subpathOf(sorted[k]) == subpath; ++k) {
-            if (sorted[k].first > last + 1) {
-                toggles.push_back(first);
-                toggles.push_back(last + 1);
-                first = sorted[k].first;
-            }
-            last = std::max(last, sorted[k].last);
+    std::size_t next = 0;
+    int dot = INT_MIN;
+    while (next < sorted.size() || !open.empty()) {
+        if (open.empty())
+            dot = std::max(dot, sorted[next].first);
+        for (; next < sorted.size() && sorted[next].first <= dot; ++next)
+            open.push_back(sorted[next]);
+        int end = next < sorted.size() ? sorted[next].first - 1 : INT_MAX;
+        int holder = INT_MAX;
+        int subpaths = 0;
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            end = std::min(end, open[k].last);
+            holder = std::min(holder, open[k].triangle);
+            const int subpath = subpathOf(open[k]);
+            const auto same = [&](const HeldRun& run) { return subpathOf(run) == subpath; };
+            subpaths += std::none_of(open.begin(), open.begin() + std::ptrdiff_t(k), same) ? 1 : 0;
         }
-        toggles.push_back(first);
-        toggles.push_back(last + 1);
-    }
-    std::sort(toggles.begin(), toggles.end());
-    runs.inside.clear();
-    for (std::size_t k = 0; k + 1 < toggles.size(); k += 2) {
-        if (toggles[k] == toggles[k + 1])
-            continue;
-        if (!runs.inside.empty() && runs.inside.back().last + 1 == toggles[k])
-            runs.inside.back().last = toggles[k + 1] - 1;
+        if (!runs.holders.empty() && runs.holders.back().triangle == holder && runs.holders.back().last + 1 == dot)
+            runs.holders.back().last = end;
         else
-            runs.inside.push_back(DotRun{toggles[k], toggles[k + 1] - 1});
-    }
-}
-
-// A sweep over the ends of the held runs, keeping the triangles that hold
-// the dots between two ends in build order.
-void TriangleRowScan::findHolders(Cursor& cursor, RowRuns& runs)
-{
-    std::vector<Cursor::Change>& changes = cursor.changes;
-    changes.clear();
-    for (const HeldRun& run : runs.held) {
-        changes.push_back(Cursor::Change{run.first, run.triangle + 1});
-        changes.push_back(Cursor::Change{run.last + 1, -(run.triangle + 1)});
-    }
-    std::sort(changes.begin(), changes.end(),
-              [](const Cursor::Change& p, const Cursor::Change& q) { return p.dot < q.dot; });
-    std::vector<int>& holding = cursor.holding;
-    holding.clear();
-    runs.holders.clear();
-    for (std::size_t k = 0; k < changes.size();) {
-        const int dot = changes[k].dot;
-        for (; k < changes.size() && changes[k].dot == dot; ++k) {
-            const int triangle = std::abs(changes[k].triangle) - 1;
-            const auto place = std::lower_bound(holding.begin(), holding.end(), triangle);
-            if (changes[k].triangle > 0)
-                holding.insert(place, triangle);
+            runs.holders.push_back(HeldRun{holder, dot, end});
+        if (subpaths % 2 == 1) {
+            if (!runs.inside.empty() && runs.inside.back().last + 1 == dot)
+                runs.inside.back().last = end;
             else
-                holding.erase(place);
+                runs.inside.push_back(DotRun{dot, end});
         }
-        if (holding.empty() || k == changes.size())
-            continue;
-        const int last = changes[k].dot - 1;
-        if (!runs.holders.empty() && runs.holders.back().triangle == holding.front()
-            && runs.holders.back().last + 1 == dot)
-            runs.holders.back().last = last;
-        else
-            runs.holders.push_back(HeldRun{holding.front(), dot, last});
+        dot = end + 1;
+        open.erase(std::remove_if(open.begin(), open.end(), [&](const HeldRun& run) { return run.last < dot; }),
+                   open.end());
     }
 }
 
@@ -233,8 +191,7 @@ void TriangleRowScan::scanRow(Cursor& cursor, int rowDot, int firstDot, int dotC
     const int lastDot = firstDot + (dotCount - 1);
     for (int t : cursor.active)
         addHeldRuns(t, rowDot, firstDot, lastDot, runs.held);
-    findInside(cursor, runs);
-    findHolders(cursor, runs);
+    sweep(cursor, runs);
 }
 
 int TriangleRowScan::firstHolder(const RowRuns& runs, int dot)

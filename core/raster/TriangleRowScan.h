@@ -10,7 +10,7 @@
 //
 // Each row looks only at the triangles whose rows reach it, and each of
 // those only at its span on the row: the dots that the triangle's inner
-// range (TriangleFrame::innerRowRangeMm) puts well inside are held without a
+// range (TriangleFrame::rowRangesMm) puts well inside are held without a
 // test, the few between that range and the span's ends are tested one by
 // one (all of them for a triangle that is not robust). The runs so found are
 // exactly the dots pointInTriangle accepts, so the result is that of testing
@@ -64,14 +64,8 @@ public:
         std::size_t nextToStart = 0;
         std::vector<int> active; // triangles reaching the current row, in build order
         int currentRow = INT_MIN;
-        std::vector<HeldRun> bySubpath;
-        std::vector<int> toggles;
-        struct Change {
-            int dot;
-            int triangle; // one more than the index, negative where it ends
-        };
-        std::vector<Change> changes;
-        std::vector<int> holding;
+        std::vector<HeldRun> sorted; // the row's held runs by their first dots
+        std::vector<HeldRun> open;   // those covering the dot the sweep stands at
     };
 
     TriangleRowScan(const std::vector<Triangle>& triangles, double dotsPerMm);
@@ -93,8 +87,7 @@ public:
 private:
     void updateActive(Cursor& cursor, int rowDot) const;
     void addHeldRuns(int triangle, int rowDot, int firstDot, int lastDot, std::vector<HeldRun>& held) const;
-    void findInside(Cursor& cursor, RowRuns& runs) const;
-    static void findHolders(Cursor& cursor, RowRuns& runs);
+    void sweep(Cursor& cursor, RowRuns& runs) const;
 
     std::vector<TriangleFrame> frames;
     std::vector<int> firstRow;

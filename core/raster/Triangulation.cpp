@@ -32,12 +32,13 @@ bool weightInside(double w)
 }
 
 // Narrows [low, high] to the t with slope x t + offset >= bound (atLeast) or
-// <= bound; false when nothing is left.
-bool limitRange(double slope, double offset, double bound, bool atLeast, double* low, double* high)
+// <= bound, `per` being 1 / slope; false when nothing is left. The product
+// for the quotient errs by an ulp or two, far inside every slack.
+bool limitRange(double slope, double per, double offset, double bound, bool atLeast, double* low, double* high)
 {
     if (slope == 0.0)
         return atLeast ? offset >= bound : offset <= bound;
-    const double t = (bound - offset) / slope;
+    const double t = (bound - offset) * per;
     const bool lowerLimit = (slope > 0.0) == atLeast;
     if (lowerLimit)
         *low = std::max(*low, t);
@@ -136,6 +137,9 @@ TriangleFrame::TriangleFrame(const Triangle& triangle)
     gradCy = (dBB * ac.y() - dBC * ab.y()) * inv;
     gradBx = (dCC * ab.x() - dBC * ac.x()) * inv;
     gradBy = (dCC * ab.y() - dBC * ac.y()) * inv;
+    perB = 1.0 / gradBx;
+    perC = 1.0 / gradCx;
+    perSum = 1.0 / (gradBx + gradCx);
     const double determinant = dBB * dCC - dBC * dBC;
     wellConditioned = determinant > kThinTriangle * dBB * dCC;
     minX = std::min({triangle.a.x(), triangle.b.x(), triangle.c.x()});
@@ -211,17 +215,12 @@ void TriangleFrame::yRangeMm(double* yLowMm, double* yHighMm) const
     *yHighMm = maxY + margin;
 }
 
-bool TriangleFrame::boxRowRange(double* xLowMm, double* xHighMm) const
-{
-    *xLowMm = minX - margin;
-    *xHighMm = maxX + margin;
-    return true;
-}
-
-// kInnerWeight against the weight rounding and the corner rule: weights
-// within 1e-6 of the exact ones, and the corner rule's square (1e-8 on a
-// side) reached only by points whose weight for that corner's neighbours
-// stays below kInnerWeight.
+// The slacks against the weight rounding and the corner rule: weights
+// within 1e-6 of the exact ones (a tenth of kRangeSlack, a twentieth of
+// kInnerWeight), and a corner at least 1e-3 mm from the opposite side, so a
+// point whose weights reach kInnerWeight less that rounding lies more than
+// 1.9e-8 mm from every corner, beyond the corner rule's square (1e-8 on a
+// side, 1.42e-8 across).
 constexpr double kRobustWeightError = 1e-6;
 constexpr double kRobustHeightMm = 1e-3;
 
@@ -230,41 +229,44 @@ bool TriangleFrame::robust() const
     return wellConditioned && weightBound <= kRobustWeightError && leastHeight >= kRobustHeightMm;
 }
 
-bool TriangleFrame::innerRowRangeMm(double y, double* xLowMm, double* xHighMm) const
-{
-    if (!robust() || y <= minY || y >= maxY)
-        return false;
-    const double offsetB = gradBy * (y - corners.a.y());
-    const double offsetC = gradCy * (y - corners.a.y());
-    double low = -std::numeric_limits<double>::infinity();
-    double high = std::numeric_limits<double>::infinity();
-    if (!limitRange(gradBx, offsetB, kInnerWeight, true, &low, &high)
-        || !limitRange(gradCx, offsetC, kInnerWeight, true, &low, &high)
-        || !limitRange(gradBx + gradCx, offsetB + offsetC, 1.0 - kInnerWeight, false, &low, &high))
-        return false;
-    *xLowMm = std::max(low + corners.a.x(), minX);
-    *xHighMm = std::min(high + corners.a.x(), maxX);
-    return *xLowMm <= *xHighMm;
-}
-
-bool TriangleFrame::rowRangeMm(double y, double* xLowMm, double* xHighMm) const
+bool TriangleFrame::rowRangesMm(double y, RowRanges* ranges) const
 {
     if (!hasArea() || y < minY - margin || y > maxY + margin)
         return false;
-    if (!wellConditioned)
-        return boxRowRange(xLowMm, xHighMm);
+    ranges->inner = false;
+    if (!wellConditioned) {
+        ranges->lowMm = minX - margin;
+        ranges->highMm = maxX + margin;
+        return true;
+    }
     // Along the row, t = x - a.x; both weights are affine in t.
     const double offsetB = gradBy * (y - corners.a.y());
     const double offsetC = gradCy * (y - corners.a.y());
-    double low = -std::numeric_limits<double>::infinity();
-    double high = std::numeric_limits<double>::infinity();
-    if (!limitRange(gradBx, offsetB, -kRangeSlack, true, &low, &high)
-        || !limitRange(gradCx, offsetC, -kRangeSlack, true, &low, &high)
-        || !limitRange(gradBx + gradCx, offsetB + offsetC, 1.0 + kRangeSlack, false, &low, &high))
+    const double offsetSum = offsetB + offsetC;
+    const double slopeSum = gradBx + gradCx;
+    const auto range = [&](double slack, double* lowMm, double* highMm) {
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        if (!limitRange(gradBx, perB, offsetB, -slack, true, &low, &high)
+            || !limitRange(gradCx, perC, offsetC, -slack, true, &low, &high)
+            || !limitRange(slopeSum, perSum, offsetSum, 1.0 + slack, false, &low, &high))
+            return false;
+        *lowMm = low + corners.a.x();
+        *highMm = high + corners.a.x();
+        return true;
+    };
+    if (!range(kRangeSlack, &ranges->lowMm, &ranges->highMm))
         return false;
-    *xLowMm = std::max(low + corners.a.x(), minX - margin);
-    *xHighMm = std::min(high + corners.a.x(), maxX + margin);
-    return *xLowMm <= *xHighMm;
+    ranges->lowMm = std::max(ranges->lowMm, minX - margin);
+    ranges->highMm = std::min(ranges->highMm, maxX + margin);
+    if (ranges->lowMm > ranges->highMm)
+        return false;
+    if (robust() && y > minY && y < maxY && range(-kInnerWeight, &ranges->innerLowMm, &ranges->innerHighMm)) {
+        ranges->innerLowMm = std::max(ranges->innerLowMm, minX);
+        ranges->innerHighMm = std::min(ranges->innerHighMm, maxX);
+        ranges->inner = ranges->innerLowMm <= ranges->innerHighMm;
+    }
+    return true;
 }
 
 bool pointInTriangle(const Triangle& triangle, double x, double y, QPointF* uv)

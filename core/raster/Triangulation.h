@@ -44,24 +44,32 @@ public:
     bool containsStrictly(double x, double y) const;
     // False for a triangle of zero area, which contains no point.
     bool hasArea() const;
-    // Conservative x range, in millimetres, of the points on the line y that
-    // `contains` can accept: false when there are none. Widened by far more
-    // than the rounding of the test for a robust triangle, so a caller may
-    // test only points inside; for another, a caller widens it by a dot.
-    bool rowRangeMm(double y, double* xLowMm, double* xHighMm) const;
+    // The ranges of the line y that a row scan needs, in millimetres of x.
+    struct RowRanges {
+        // Conservative: every point `contains` can accept lies within it.
+        // Widened by far more than the rounding of the test for a robust
+        // triangle, so a caller may test only points inside; for another, a
+        // caller widens it by a dot.
+        double lowMm;
+        double highMm;
+        // For a robust triangle whose rows reach the line: the points whose
+        // three barycentric weights all reach kInnerWeight by the affine
+        // weights. Every point of it (and any point a rounding of
+        // millimetres away) is one `contains` accepts, corner rule
+        // included.
+        bool inner;
+        double innerLowMm;
+        double innerHighMm;
+    };
+    // False when no point of the line can be accepted.
+    bool rowRangesMm(double y, RowRanges* ranges) const;
     // Conservative y range of every point `contains` can accept.
     void yRangeMm(double* yLowMm, double* yHighMm) const;
-    // The x range, in millimetres, of the points on the line y whose three
-    // barycentric weights all reach kInnerWeight, by the affine weights:
-    // false when there are none or the triangle is not robust. Every point
-    // of it that a caller moves inward by far more than the rounding of
-    // millimetres (a dot, say) is one `contains` accepts, corner rule
-    // included.
-    bool innerRowRangeMm(double y, double* xLowMm, double* xHighMm) const;
-    // Whether innerRowRangeMm can be trusted: the rounding of the weights
-    // (weightError) is far below kInnerWeight, and every corner lies so far
-    // from the opposite side that no point within the corner rule's 1e-8 of
-    // it reaches kInnerWeight.
+    // Whether the inner range can be trusted and the conservative range
+    // needs no widening: the rounding of the weights (weightError) is far
+    // below the slack of both, and every corner lies so far from the
+    // opposite side that no point within the corner rule's 1e-8 of it
+    // reaches kInnerWeight.
     bool robust() const;
     // A bound on how far the weights that `contains` computes for a point of
     // the triangle (or near it) lie from the exact ones, as a share of 1.
@@ -69,14 +77,13 @@ public:
     // The longest of the edges from the first corner, in millimetres.
     double longerEdgeMm() const { return longerEdge; }
 
-    static constexpr double kInnerWeight = 1e-4;
+    static constexpr double kInnerWeight = 2e-5;
 
     const Triangle& triangle() const { return corners; }
     InterpolationTerms interpolationTerms() const;
 
 private:
     void weights(double x, double y, double* wB, double* wC) const;
-    bool boxRowRange(double* xLowMm, double* xHighMm) const;
 
     Triangle corners;
     QPointF ab;
@@ -85,8 +92,10 @@ private:
     double dCC;
     double dBC;
     double inv;
-    // wB and wC as affine functions of the point, for the row ranges.
+    // wB and wC as affine functions of the point, for the row ranges, and
+    // the reciprocals of their slopes along a row (and of their sum's).
     double gradBx, gradBy, gradCx, gradCy;
+    double perB, perC, perSum;
     bool wellConditioned;
     double minX, maxX, minY, maxY, margin;
     double weightBound;

@@ -5,10 +5,13 @@
 // same bitmap into the same outline at the same resolution (a Format_Grayscale8
 // image, the outline as clip path, the bitmap drawn with the item's transform
 // and smooth transformation), in one run, with the ratios. Every chunk is
-// checked for its size and rows, and its share of burned dots must agree with
-// QPainter's mean brightness inside the outline (ordered dithering burns a
-// dot with the chance of its brightness); every QPainter image is checked for
-// its size, a dark outside and that same brightness.
+// checked for its size and rows and, row for row, against the rasterizer's
+// plain per-dot path on every 97th row (worked out once, untimed); its share
+// of burned dots must agree with QPainter's mean brightness inside the
+// outline (ordered dithering burns a dot with the chance of its brightness);
+// every QPainter image is checked for its size, a dark outside and that same
+// brightness. The peak resident memory of one rasterization is printed
+// beside the chunk's own size.
 //
 // Packing at scale: 250, 500, 1000 and 2000 distinct parts of 50 points, 2 to
 // 8 mm, on one 610 x 520 mm bed, on 8 threads, each size in a child process
@@ -27,6 +30,7 @@
 #include "PartOrder.h"
 
 #include "PhotoItems.h"
+#include "PlainRaster.h"
 #include "TestScene.h"
 
 #include "geometry/ClipperUnits.h"
@@ -41,6 +45,7 @@
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <omp.h>
 #include <polyclipping/clipper.hpp>
 #include <sys/resource.h>
@@ -195,7 +200,52 @@ double burnedShareInside(const Lumbra::Job::RasterChunk& chunk, const QPainterPa
 }
 
 std::map<int, double> rasterSeconds;
+std::map<int, double> rasterPeakMb;
 double painterSeconds = NAN;
+double chunkMb = NAN;
+
+constexpr int kJudgedRowStep = 97;
+
+// The plain path's rows that every chunk is judged by, made on first use.
+const RasterRows& plainReference(LayoutItem* item, const Lumbra::Job::RasterChunk& chunk)
+{
+    static const RasterRows rows =
+        testsupport::plainRows(takeRasterSnapshot(item), 1.0f, chunk, kJudgedRowStep);
+    return rows;
+}
+
+bool sameAsPlainPath(const Lumbra::Job::RasterChunk& chunk, const RasterRows& reference)
+{
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        if (chunk.rows[i * kJudgedRowStep] != reference[i])
+            return false;
+    }
+    return true;
+}
+
+std::size_t rowBytes(const Lumbra::Job::RasterChunk& chunk)
+{
+    std::size_t bytes = 0;
+    for (const auto& row : chunk.rows)
+        bytes += row.size();
+    return bytes;
+}
+
+long statusKilobytes(const char* field);
+void resetPeakMemory();
+
+// The peak resident memory above the level before, of one rasterization;
+// the memory freed before goes back to the system first, so that reusing it
+// counts too.
+double rasterizingPeakMb(LayoutItem* item)
+{
+    malloc_trim(0);
+    const long baseKb = statusKilobytes("VmRSS:");
+    resetPeakMemory();
+    const auto chunk = rasterizeItem(item, kRasterDpi, 1.0f);
+    benchmark::DoNotOptimize(chunk->rows.data());
+    return (statusKilobytes("VmHWM:") - baseKb) / 1024.0;
+}
 
 std::string chunkProblem(const Lumbra::Job::RasterChunk& chunk, const QString& error)
 {
@@ -216,6 +266,7 @@ void rasterizeBesidePainter(benchmark::State& state)
     const int threads = int(state.range(0));
     LayoutItem* item = photoItem();
     omp_set_num_threads(threads);
+    rasterPeakMb[threads] = rasterizingPeakMb(item);
     std::unique_ptr<Lumbra::Job::RasterChunk> chunk;
     for (auto _ : state) {
         QString error;
@@ -224,7 +275,13 @@ void rasterizeBesidePainter(benchmark::State& state)
         if (!problem.empty())
             return state.SkipWithError(problem.c_str());
         benchmark::DoNotOptimize(chunk->rows.data());
+        state.PauseTiming();
+        const bool same = sameAsPlainPath(*chunk, plainReference(item, *chunk));
+        state.ResumeTiming();
+        if (!same)
+            return state.SkipWithError("the chunk is not the plain per-dot path's");
     }
+    chunkMb = rowBytes(*chunk) / 1048576.0;
     const RasterFrame frame = rasterFrame(item, *chunk);
     const double share = burnedShareInside(*chunk, frame.outline);
     const double painterBrightness = brightnessOf(painterRendering(item->loadedImage, frame), frame.outline).inside;
@@ -232,6 +289,7 @@ void rasterizeBesidePainter(benchmark::State& state)
         return state.SkipWithError("the burned share inside the outline is not QPainter's brightness");
     state.counters["dots"] = double(chunk->width) * chunk->height;
     state.counters["burned_inside"] = share;
+    state.counters["peak_mb"] = rasterPeakMb[threads];
 }
 
 void paintWithQPainter(benchmark::State& state)
@@ -615,6 +673,9 @@ void printRasterTable()
         std::printf("  rasterizeItem on %d thread(s):                          %8.3f s   QPainter / ours = %.2f "
                     "(goal: %s)\n",
                     threads, seconds, painterSeconds / seconds, threads == 1 ? "at least 1" : "at least 5");
+    for (const auto& [threads, peakMb] : rasterPeakMb)
+        std::printf("  peak memory of rasterizing on %d thread(s): %.1f MB (the chunk's rows: %.1f MB)\n", threads,
+                    peakMb, chunkMb);
 }
 
 void printPackingTable()

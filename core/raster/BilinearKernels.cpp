@@ -251,17 +251,18 @@ __attribute__((target("avx2,fma"))) void estimateBilinearAtAvx2(const TexelGrid&
 void gammaOneLevelsScalar(const float* m, int count, float widening, std::uint8_t* low, std::uint8_t* high)
 {
     for (int k = 0; k < count; ++k) {
-        low[k] = std::uint8_t(int(std::max(m[k] - widening, 0.0f) * 255.0f));
-        high[k] = std::uint8_t(int(std::min(m[k] + widening, 1.0f) * 255.0f));
+        low[k] = std::uint8_t(int(std::clamp(m[k] - widening, 0.0f, 1.0f) * 255.0f));
+        high[k] = std::uint8_t(int(std::clamp(m[k] + widening, 0.0f, 1.0f) * 255.0f));
     }
 }
 
 namespace {
 
-// trunc(x x 255) of eight values from 0 to 1.
+// trunc(x x 255) of eight values, each limited to 0..1 first.
 __attribute__((target("avx2,fma"))) inline __m256i levelsOf(__m256 x)
 {
-    return _mm256_cvttps_epi32(_mm256_mul_ps(x, _mm256_set1_ps(255.0f)));
+    const __m256 limited = _mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(limited, _mm256_set1_ps(255.0f)));
 }
 
 // 32 levels (0..255) in four vectors of eight, as 32 bytes in order.
@@ -279,8 +280,8 @@ __attribute__((target("avx2,fma"))) inline void levelsOfThirtyTwo(const float* m
     __m256i highs[4];
     for (int part = 0; part < 4; ++part) {
         const __m256 value = _mm256_loadu_ps(m + 8 * part);
-        lows[part] = levelsOf(_mm256_max_ps(_mm256_sub_ps(value, wide), _mm256_setzero_ps()));
-        highs[part] = levelsOf(_mm256_min_ps(_mm256_add_ps(value, wide), _mm256_set1_ps(1.0f)));
+        lows[part] = levelsOf(_mm256_sub_ps(value, wide));
+        highs[part] = levelsOf(_mm256_add_ps(value, wide));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(low), levelBytes(lows[0], lows[1], lows[2], lows[3]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(high), levelBytes(highs[0], highs[1], highs[2], highs[3]));

@@ -41,8 +41,8 @@ void estimateBilinearAtScalar(const TexelGrid& grid, const double* x, const doub
 void estimateBilinearAvx2(const TexelGrid& grid, const TexelLine& line, int count, float* m);
 
 // For k < count, the levels of gamma 1 (trunc(m x 255), TextureSampler's
-// curveLevel) at the ends of the widened estimates: low[k] at
-// max(m[k] - widening, 0), high[k] at min(m[k] + widening, 1).
+// curveLevel) at the ends of the widened estimates, each limited to 0..1:
+// low[k] at m[k] - widening, high[k] at m[k] + widening.
 void gammaOneLevelsScalar(const float* m, int count, float widening, std::uint8_t* low, std::uint8_t* high);
 void gammaOneLevelsAvx2(const float* m, int count, float widening, std::uint8_t* low, std::uint8_t* high);
 

@@ -8,8 +8,6 @@
 
 #include <cstring>
 
-namespace {
-
 void packAtLeastScalar(const std::uint8_t* values, std::size_t count, const std::array<std::uint8_t, 8>& least,
                        std::uint8_t* packed)
 {
@@ -49,8 +47,6 @@ __attribute__((target("avx2,fma"))) void packAtLeastAvx2(const std::uint8_t* val
     }
     packAtLeastScalar(values + k, count - k, least, packed + k / 8);
 }
-
-} // namespace
 
 void packAtLeast(const std::uint8_t* values, std::size_t count, const std::array<std::uint8_t, 8>& least,
                  std::uint8_t* packed)

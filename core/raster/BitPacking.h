@@ -13,9 +13,16 @@
 RasterRow packRowBits(const RasterRow& row);
 
 // Writes ceil(count / 8) bytes to `packed`: the bit of value k is set when it
-// reaches least[k mod 8]. packRowBits is this with every least 1.
+// reaches least[k mod 8]. packRowBits is this with every least 1. Takes the
+// AVX2 form where the processor has it, else the plain one; both give the
+// same bytes.
 void packAtLeast(const std::uint8_t* values, std::size_t count, const std::array<std::uint8_t, 8>& least,
                  std::uint8_t* packed);
+void packAtLeastScalar(const std::uint8_t* values, std::size_t count, const std::array<std::uint8_t, 8>& least,
+                       std::uint8_t* packed);
+// Only where cpuHasAvx2 (CpuFeatures.h).
+void packAtLeastAvx2(const std::uint8_t* values, std::size_t count, const std::array<std::uint8_t, 8>& least,
+                     std::uint8_t* packed);
 
 // Replaces every row by its packed form (rows in parallel over OpenMP
 // threads). No rows stay no rows. When memory runs out, throws

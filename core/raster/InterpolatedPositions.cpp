@@ -5,11 +5,9 @@
 
 #include <immintrin.h>
 
-namespace {
-
 // The same steps in the same order as TriangleFrame::contains and
 // TextureSampler, so the same roundings.
-void positionsScalar(const InterpolationTerms& t, const double* xMm, double yMm, int count, double lastX,
+void interpolatedPositionsScalar(const InterpolationTerms& t, const double* xMm, double yMm, int count, double lastX,
                      double lastY, double* x, double* y)
 {
     const double py = yMm - t.ay;
@@ -25,6 +23,8 @@ void positionsScalar(const InterpolationTerms& t, const double* xMm, double yMm,
     }
 }
 
+namespace {
+
 // last x ((wC c + wB b) + wA a) for four dots.
 __attribute__((target("avx2,fma"))) inline __m256d interpolatedAxis(__m256d wA, __m256d wB, __m256d wC, double a,
                                                                     double b, double c, double last)
@@ -33,9 +33,11 @@ __attribute__((target("avx2,fma"))) inline __m256d interpolatedAxis(__m256d wA, 
     return _mm256_mul_pd(_mm256_set1_pd(last), _mm256_add_pd(sum, _mm256_mul_pd(wA, _mm256_set1_pd(a))));
 }
 
+} // namespace
+
 // Four dots at a time with the scalar steps lane by lane: IEEE double
 // arithmetic without fused steps rounds the same in either.
-__attribute__((target("avx2,fma"))) void positionsAvx2(const InterpolationTerms& t, const double* xMm, double yMm,
+__attribute__((target("avx2,fma"))) void interpolatedPositionsAvx2(const InterpolationTerms& t, const double* xMm, double yMm,
                                                        int count, double lastX, double lastY, double* x, double* y)
 {
     const __m256d py = _mm256_set1_pd(yMm - t.ay);
@@ -60,16 +62,14 @@ __attribute__((target("avx2,fma"))) void positionsAvx2(const InterpolationTerms&
         _mm256_storeu_pd(x + k, interpolatedAxis(wA, wB, wC, t.uvA.x(), t.uvB.x(), t.uvC.x(), lastX));
         _mm256_storeu_pd(y + k, interpolatedAxis(wA, wB, wC, t.uvA.y(), t.uvB.y(), t.uvC.y(), lastY));
     }
-    positionsScalar(t, xMm + k, yMm, count - k, lastX, lastY, x + k, y + k);
+    interpolatedPositionsScalar(t, xMm + k, yMm, count - k, lastX, lastY, x + k, y + k);
 }
-
-} // namespace
 
 void interpolatedPositions(const InterpolationTerms& terms, const double* xMm, double yMm, int count, double lastX,
                            double lastY, double* x, double* y)
 {
     if (cpuHasAvx2())
-        positionsAvx2(terms, xMm, yMm, count, lastX, lastY, x, y);
+        interpolatedPositionsAvx2(terms, xMm, yMm, count, lastX, lastY, x, y);
     else
-        positionsScalar(terms, xMm, yMm, count, lastX, lastY, x, y);
+        interpolatedPositionsScalar(terms, xMm, yMm, count, lastX, lastY, x, y);
 }

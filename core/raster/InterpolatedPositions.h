@@ -14,3 +14,10 @@
 // one). Any thread.
 void interpolatedPositions(const InterpolationTerms& terms, const double* xMm, double yMm, int count, double lastX,
                            double lastY, double* x, double* y);
+// Its two forms, the same positions either way: one dot at a time, and four
+// (only where cpuHasAvx2, CpuFeatures.h); interpolatedPositions takes the
+// second where it can.
+void interpolatedPositionsScalar(const InterpolationTerms& terms, const double* xMm, double yMm, int count,
+                                 double lastX, double lastY, double* x, double* y);
+void interpolatedPositionsAvx2(const InterpolationTerms& terms, const double* xMm, double yMm, int count,
+                               double lastX, double lastY, double* x, double* y);

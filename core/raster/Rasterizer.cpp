@@ -88,9 +88,11 @@ void report(const QString& problem, QString* error)
         qWarning().noquote() << problem;
 }
 
-// Rows handed to the threads in turn, this many at a time: neighbouring
-// rows cost about the same, so every thread gets its share of each part of
-// the outline, and the hand-out does not depend on timing.
+// Rows go to the threads this many at a time, each taking the next ones as
+// it is free (a thread held up elsewhere holds up no one), except for
+// random dithering, whose pattern follows the threads' rows: there they are
+// dealt out in turn, so the pattern is the same on every run with the same
+// threads.
 constexpr int kRowsAtATime = 8;
 
 // Whether a chunk of this many dots is worth the OpenMP threads.
@@ -166,7 +168,7 @@ RasterRow exactRow(const RowSampler& sampler, RowWork& work)
     return values;
 }
 
-// Every thread takes rows in turn and makes each one whole: scanned,
+// Every thread takes rows (kRowsAtATime) and makes each one whole: scanned,
 // bounded, dithered, resolved and packed (error diffusion only bounds and
 // resolves them here, then runs over all rows on the calling thread). What
 // a thread throws (memory running out) stops every thread at its next row
@@ -184,15 +186,23 @@ RasterRows makeRows(const RasterSnapshot& snapshot, float gamma, double dotsPerM
 #pragma omp parallel if (worthThreads(chunk))
     {
         RowWork work;
-#pragma omp for schedule(static, kRowsAtATime)
-        for (int r = 0; r < chunk.height; ++r) {
+        const auto makeRow = [&](int r) {
             if (exceptions.failed())
-                continue;
+                return;
             exceptions.guard([&] {
                 sampler.boundRow(chunk.y + r, chunk.x, chunk.width, work.sampled);
                 rows[std::size_t(r)] =
                     eachPixel ? finishedRow(sampler, dither, oneBit, std::size_t(r), work) : exactRow(sampler, work);
             });
+        };
+        if (dither.drawsRandoms()) {
+#pragma omp for schedule(static, kRowsAtATime)
+            for (int r = 0; r < chunk.height; ++r)
+                makeRow(r);
+        } else {
+#pragma omp for schedule(dynamic, kRowsAtATime)
+            for (int r = 0; r < chunk.height; ++r)
+                makeRow(r);
         }
     }
     exceptions.rethrowFirst();

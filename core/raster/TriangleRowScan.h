@@ -52,9 +52,6 @@ struct RowRuns {
 
 class TriangleRowScan {
 public:
-    // Rows shorter than this are not worth dividing among threads.
-    static constexpr int kParallelDots = 1024;
-
     // Where one caller stands in the rows: the triangles reaching its
     // current row, and its working space. Each thread scanning rows keeps
     // its own.

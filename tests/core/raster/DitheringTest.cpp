@@ -130,6 +130,23 @@ TEST(OrderedDitherTest, MatrixHoldsEveryValueOnce)
     EXPECT_EQ(seen, expected);
 }
 
+// One bit a pixel: the pixel burns exactly from its least burned value on,
+// at every place of the pattern.
+TEST(PixelDitherTest, LeastBurnedValuesSplitTheLevels)
+{
+    for (int mode : {PrintSettings::Threshold, PrintSettings::Ordered8x8}) {
+        const PixelDither dither(mode, 1);
+        for (std::size_t row = 0; row < 8; ++row) {
+            for (std::size_t column = 0; column < 8; ++column) {
+                const int least = dither.leastBurned(row)[column];
+                for (int value = 0; value < 256; ++value)
+                    ASSERT_EQ(dither.level(row, column, std::uint8_t(value), 0), value >= least ? 1 : 0)
+                        << mode << " " << row << " " << column << " " << value;
+            }
+        }
+    }
+}
+
 TEST(ErrorDiffusionTest, FirstPixelsOfUniform128)
 {
     RasterRows rows = uniformRows(8, 3, 128);

@@ -2,12 +2,13 @@
 // bitmaps, placements and settings chosen to put dots on triangle edges and
 // corners, on the borders between pixels and beyond the bitmap's edges.
 #include "OpenMpThreads.h"
-#include "PlainRaster.h"
 #include "RasterItems.h"
 
 #include "PhotoItems.h"
+#include "PlainRaster.h"
 #include "TestScene.h"
 #include "items/LayoutItem.h"
+#include "raster/DitherRandom.h"
 #include "raster/Rasterizer.h"
 
 #include <QGraphicsPixmapItem>
@@ -19,12 +20,12 @@
 
 namespace {
 
-QPainterPath lobedBlob(double sizeMm, int points)
+QPainterPath lobedBlob(double sizeMm, int points, int lobes = 7, double depth = 0.2)
 {
     QPolygonF outline;
     for (int k = 0; k < points; ++k) {
         const double angle = 2.0 * M_PI * k / points;
-        const double radius = sizeMm / 2.0 * (0.8 + 0.2 * std::sin(7.0 * angle));
+        const double radius = sizeMm / 2.0 * (1.0 - depth + depth * std::sin(lobes * angle));
         outline << QPointF(sizeMm / 2.0 + radius * std::cos(angle), sizeMm / 2.0 + radius * std::sin(angle));
     }
     outline << outline.first();
@@ -34,6 +35,9 @@ QPainterPath lobedBlob(double sizeMm, int points)
 }
 
 QPainterPath blob() { return lobedBlob(12.0, 60); }
+// The benchmark's outline, smaller: ear clipping leaves long slivers whose
+// interpolated texture coordinates stray from the bitmap's placement.
+QPainterPath slivers() { return lobedBlob(150.0, 200, 12, 0.15); }
 
 QPainterPath ringWithHole()
 {
@@ -59,6 +63,7 @@ QImage noise()
 
 QImage opaqueNoise() { return noise().convertToFormat(QImage::Format_RGB32); }
 QImage photo() { return testsupport::photoLikeBitmap(120); }
+QImage largePhoto() { return testsupport::photoLikeBitmap(1500); }
 QImage greyPhoto() { return photo().convertToFormat(QImage::Format_Grayscale8); }
 QImage strip() { return noise().copy(0, 0, 37, 1); }
 QImage column() { return noise().copy(0, 0, 1, 29); }
@@ -86,12 +91,25 @@ constexpr int kDiffusion = PrintSettings::ErrorDiffusion;
 constexpr int kNearest = PrintSettings::Nearest;
 constexpr int kBilinear = PrintSettings::Bilinear;
 
-class RasterOracleTest : public testing::TestWithParam<OracleCase> {};
-
-TEST_P(RasterOracleTest, GivesThePlainPathsRows)
+void expectPlainRows(LayoutItem* item, float dpi, float gamma)
 {
-    const OracleCase& c = GetParam();
-    testsupport::TestScene fixture;
+    const rastertest::OpenMpThreads threads(4);
+    const RasterSnapshot snapshot = takeRasterSnapshot(item);
+    QString error;
+    const auto chunk = rasterizeSnapshot(snapshot, dpi, gamma, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_GT(chunk->height, 10);
+    const RasterRows expected = testsupport::plainRows(snapshot, gamma, *chunk);
+    ASSERT_EQ(chunk->rows.size(), expected.size());
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(chunk->rows[r].size(), expected[r].size()) << "row " << r;
+        for (std::size_t k = 0; k < expected[r].size(); ++k)
+            ASSERT_EQ(int(chunk->rows[r][k]), int(expected[r][k])) << "row " << r << " byte " << k;
+    }
+}
+
+LayoutItem* oracleItem(testsupport::TestScene& fixture, const OracleCase& c)
+{
     const QImage bitmap = c.bitmap();
     LayoutItem* item = rastertest::addRasterItem(fixture, c.outline(), QPointF(4.0, 3.0), bitmap);
     item->pixmapItem->setTransform(QTransform::fromTranslate(c.pixmapMm.left(), c.pixmapMm.top())
@@ -102,19 +120,15 @@ TEST_P(RasterOracleTest, GivesThePlainPathsRows)
     item->settings.ditheringMode = c.ditheringMode;
     item->settings.textureFilter = c.textureFilter;
     item->settings.invertColors = c.invert;
-    const rastertest::OpenMpThreads threads(4);
-    const RasterSnapshot snapshot = takeRasterSnapshot(item);
-    QString error;
-    const auto chunk = rasterizeSnapshot(snapshot, c.dpi, c.gamma, &error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_GT(chunk->height, 10);
-    const RasterRows expected = rastertest::plainRows(snapshot, c.gamma, *chunk);
-    ASSERT_EQ(chunk->rows.size(), expected.size());
-    for (std::size_t r = 0; r < expected.size(); ++r) {
-        ASSERT_EQ(chunk->rows[r].size(), expected[r].size()) << "row " << r;
-        for (std::size_t k = 0; k < expected[r].size(); ++k)
-            ASSERT_EQ(int(chunk->rows[r][k]), int(expected[r][k])) << "row " << r << " byte " << k;
-    }
+    return item;
+}
+
+class RasterOracleTest : public testing::TestWithParam<OracleCase> {};
+
+TEST_P(RasterOracleTest, GivesThePlainPathsRows)
+{
+    testsupport::TestScene fixture;
+    expectPlainRows(oracleItem(fixture, GetParam()), GetParam().dpi, GetParam().gamma);
 }
 
 // 254 dpi is 10 dots a millimetre: the square's edges and corners fall on
@@ -160,7 +174,56 @@ INSTANTIATE_TEST_SUITE_P(
         OracleCase{"error_diffusion", blob, photo, {0, 0, 12, 12}, 3.0, 300, 1, kBits, kDiffusion, kBilinear,
                    false},
         OracleCase{"other_filter_is_black", blob, photo, {0, 0, 12, 12}, 3.0, 300, 1, kLevels, kThreshold, 2,
-                   true}),
+                   true},
+        OracleCase{"slivers_bits", slivers, largePhoto, {0, 0, 150, 150}, 3.0, 50, 1, kBits, kOrdered, kBilinear,
+                   false},
+        OracleCase{"slivers_levels_with_alpha", slivers, noise, {0, 0, 150, 150}, 3.0, 50, 1, kLevels, kThreshold,
+                   kBilinear, true},
+        OracleCase{"slivers_error_diffusion", slivers, largePhoto, {0, 0, 150, 150}, -7.0, 40, 1, kLevels,
+                   kDiffusion, kNearest, false}),
     [](const testing::TestParamInfo<OracleCase>& info) { return std::string(info.param.name); });
+
+// A pixmap child in perspective: no line of dots follows its placement, so
+// every dot takes the plain way.
+TEST(RasterOracleTest, PerspectivePlacementGivesThePlainPathsRows)
+{
+    testsupport::TestScene fixture;
+    const OracleCase c{"perspective", blob, photo, {0, 0, 12, 12}, 3.0, 300, 1, kLevels, kOrdered, kBilinear, false};
+    LayoutItem* item = oracleItem(fixture, c);
+    item->pixmapItem->setTransform(QTransform(0.1, 0.0, 0.002, 0.0, 0.1, 0.001, 0.0, 0.0, 1.0));
+    ASSERT_FALSE(takeRasterSnapshot(item).jobToPixmap.isAffine());
+    expectPlainRows(item, c.dpi, c.gamma);
+}
+
+// Random dithering on one thread draws once for every dot, row by row, from
+// the calling thread's generator.
+TEST(RasterOracleTest, RandomDitheringDrawsForEveryDotInTurn)
+{
+    testsupport::TestScene fixture;
+    for (const int mode : {kBits, kLevels}) {
+        const OracleCase c{"random", ringWithHole, photo, {0, 0, 10, 8}, 9.0, 300, 1, mode, PrintSettings::Random,
+                           kBilinear, false};
+        LayoutItem* item = oracleItem(fixture, c);
+        const rastertest::OpenMpThreads threads(1);
+        const RasterSnapshot snapshot = takeRasterSnapshot(item);
+        DitherRandom draws = DitherRandom::forThisThread();
+        const auto chunk = rasterizeSnapshot(snapshot, c.dpi, c.gamma);
+        RasterRows expected = testsupport::plainValues(snapshot, c.gamma, *chunk);
+        const int levels = mode == kBits ? 1 : 100;
+        for (RasterRow& row : expected) {
+            for (std::uint8_t& value : row) {
+                const float d = float(draws.next()) / 32768.0f / float(levels) + float(value) / 255.0f;
+                value = std::uint8_t(std::min(1.0f, d) * float(levels));
+            }
+        }
+        ASSERT_EQ(chunk->rows.size(), expected.size());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            for (std::size_t k = 0; k < expected[r].size(); ++k) {
+                const int level = mode == kBits ? (chunk->rows[r][k / 8] >> (7 - k % 8)) & 1 : chunk->rows[r][k];
+                ASSERT_EQ(level, int(expected[r][k])) << "mode " << mode << " row " << r << " dot " << k;
+            }
+        }
+    }
+}
 
 } // namespace

@@ -140,6 +140,67 @@ INSTANTIATE_TEST_SUITE_P(
                                        {15, 2}, {10, 2}, {10, 10}, {5, 10}, {5, 2}, {0, 2}})}),
     [](const testing::TestParamInfo<OutlineCase>& info) { return std::string(info.param.name); });
 
+struct RangeCase {
+    const char* name;
+    QPointF a;
+    QPointF b;
+    QPointF c;
+    double dotsPerMm;
+    bool robust;
+};
+
+class RowRangesTest : public testing::TestWithParam<RangeCase> {};
+
+// Every dot the test accepts lies in the conservative range (for a robust
+// triangle without widening it by a dot), and every dot in the inner range
+// is one it accepts.
+TEST_P(RowRangesTest, HoldEveryAcceptedDotAndOnlyAcceptedDotsInside)
+{
+    const RangeCase& c = GetParam();
+    const TriangleFrame frame(triangle(c.a, c.b, c.c));
+    ASSERT_EQ(frame.robust(), c.robust);
+    const double ppm = c.dotsPerMm;
+    const QRectF box = QPolygonF({c.a, c.b, c.c}).boundingRect();
+    int accepted = 0;
+    int innerDots = 0;
+    for (int row = int(std::floor(box.top() * ppm)) - 2; row <= int(std::ceil(box.bottom() * ppm)) + 2; ++row) {
+        const double y = double(row) / ppm;
+        TriangleFrame::RowRanges ranges{};
+        const bool any = frame.rowRangesMm(y, &ranges);
+        const int widen = c.robust ? 0 : 1;
+        for (int dot = int(std::floor(box.left() * ppm)) - 3; dot <= int(std::ceil(box.right() * ppm)) + 3; ++dot) {
+            const double x = double(dot) / ppm;
+            const bool inside = frame.contains(x, y, nullptr);
+            accepted += inside;
+            if (inside) {
+                ASSERT_TRUE(any) << row << " " << dot;
+                ASSERT_GE(dot, std::ceil(ranges.lowMm * ppm) - widen) << row;
+                ASSERT_LE(dot, std::floor(ranges.highMm * ppm) + widen) << row;
+            }
+            if (any && ranges.inner && dot >= std::ceil(ranges.innerLowMm * ppm)
+                && dot <= std::floor(ranges.innerHighMm * ppm)) {
+                ++innerDots;
+                ASSERT_TRUE(inside) << "inner dot " << row << " " << dot;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0);
+    if (c.robust)
+        EXPECT_GT(innerDots, accepted / 2) << "the inner range spares few tests";
+    else
+        EXPECT_EQ(innerDots, 0) << "an inner range for a triangle that is not robust";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triangles, RowRangesTest,
+    testing::Values(RangeCase{"plain", {1, 1}, {30, 4}, {9, 25}, 10.0, true},
+                    RangeCase{"axis_aligned_on_dots", {1, 1}, {3, 1}, {1, 3}, 10.0, true},
+                    RangeCase{"long_and_thin", {0, 0}, {300, 3}, {150, 2}, 19.685, true},
+                    RangeCase{"far_out", {512.3, 401.7}, {540.1, 409.2}, {520.9, 430.5}, 23.6, true},
+                    RangeCase{"sliver", {0, 0}, {3, 0.0006}, {1.5, 0.0004}, 20000.0, false},
+                    RangeCase{"tiny", {1, 1}, {1.0005, 1}, {1, 1.0005}, 20000.0, false}),
+    [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
 TEST(TriangulatePolygonTest, FewerThanThreePointsGiveNothing)
 {
     std::vector<Triangle> triangles;

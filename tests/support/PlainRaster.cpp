@@ -10,7 +10,7 @@
 #include <cmath>
 #include <set>
 
-namespace rastertest {
+namespace testsupport {
 
 namespace {
 
@@ -45,9 +45,21 @@ RasterRow plainPacked(const RasterRow& row)
 
 } // namespace
 
-RasterRows plainRows(const RasterSnapshot& snapshot, float gamma, const Lumbra::Job::RasterChunk& extent)
+RasterRows plainValues(const RasterSnapshot& snapshot, float gamma, const Lumbra::Job::RasterChunk& extent,
+                       int rowStep)
 {
     const std::vector<Triangle> triangles = buildSnapshotTriangles(snapshot);
+    // pointInTriangle with its terms worked out once per triangle, and only
+    // where the point lies near the triangle's box (the test accepts nothing
+    // beyond its tolerance of 1e-8 of the size).
+    std::vector<TriangleFrame> frames;
+    std::vector<QRectF> near;
+    for (const Triangle& t : triangles) {
+        frames.emplace_back(t);
+        const QRectF box = QPolygonF({t.a, t.b, t.c}).boundingRect();
+        const double margin = 1e-6 * (box.width() + box.height()) + 1e-6;
+        near.push_back(box.adjusted(-margin, -margin, margin, margin));
+    }
     const double dotsPerMm = double(extent.dpi) / Lumbra::Job::kMillimetresPerInch;
     const PrintSettings& settings = snapshot.settings;
     // One sampler for all dots: sampleTexture's arithmetic without
@@ -55,22 +67,27 @@ RasterRows plainRows(const RasterSnapshot& snapshot, float gamma, const Lumbra::
     const TextureSampler colour(snapshot.bitmap, settings.textureFilter, gamma);
     const bool hasAlpha = !snapshot.bitmap.isNull() && snapshot.bitmap.hasAlphaChannel();
     const TextureSampler alpha(hasAlpha ? alphaAsGrey(snapshot.bitmap) : QImage(), settings.textureFilter, 1.0f);
-    RasterRows rows(std::size_t(extent.height), RasterRow(std::size_t(extent.width), 0));
-    for (int r = 0; r < extent.height; ++r) {
+    const int step = std::max(rowStep, 1);
+    std::vector<int> rowIndices;
+    for (int r = 0; r < extent.height; r += step)
+        rowIndices.push_back(r);
+    RasterRows rows(rowIndices.size(), RasterRow(std::size_t(extent.width), 0));
+    for (std::size_t i = 0; i < rowIndices.size(); ++i) {
+        const int r = rowIndices[i];
         for (int k = 0; k < extent.width; ++k) {
             const double x = double(extent.x + k) / dotsPerMm;
             const double y = double(extent.y + r) / dotsPerMm;
             QPointF uv(0.0, 0.0);
             bool hit = false;
             std::set<int> holding;
-            for (const Triangle& triangle : triangles) {
+            for (std::size_t t = 0; t < frames.size(); ++t) {
                 QPointF at;
-                if (!pointInTriangle(triangle, x, y, &at))
+                if (!near[t].contains(x, y) || !frames[t].contains(x, y, &at))
                     continue;
                 if (!hit)
                     uv = at;
                 hit = true;
-                holding.insert(triangle.subpath);
+                holding.insert(triangles[t].subpath);
             }
             if (holding.size() % 2 == 0)
                 continue;
@@ -79,17 +96,25 @@ RasterRows plainRows(const RasterSnapshot& snapshot, float gamma, const Lumbra::
                 value = 255 - value;
             if (hasAlpha)
                 value = int(value * (alpha.sample(uv.x(), uv.y()) / 255.0));
-            rows[std::size_t(r)][std::size_t(k)] = std::uint8_t(value);
+            rows[i][std::size_t(k)] = std::uint8_t(value);
         }
     }
+    return rows;
+}
+
+RasterRows plainRows(const RasterSnapshot& snapshot, float gamma, const Lumbra::Job::RasterChunk& extent, int rowStep)
+{
+    RasterRows rows = plainValues(snapshot, gamma, extent, rowStep);
+    const PrintSettings& settings = snapshot.settings;
+    const int step = std::max(rowStep, 1);
     const bool oneBit = extent.mode == Lumbra::Job::RasterChunk::OneBitPerPixel;
     const int levels = oneBit ? 1 : 100;
     if (settings.ditheringMode == PrintSettings::ErrorDiffusion) {
         errorDiffuseRows(rows, levels);
     } else {
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size(); ++c)
-                rows[r][c] = plainLevel(settings.ditheringMode, levels, r, c, rows[r][c]);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t c = 0; c < rows[i].size(); ++c)
+                rows[i][c] = plainLevel(settings.ditheringMode, levels, i * std::size_t(step), c, rows[i][c]);
     }
     if (oneBit) {
         for (RasterRow& row : rows)
@@ -98,4 +123,4 @@ RasterRows plainRows(const RasterSnapshot& snapshot, float gamma, const Lumbra::
     return rows;
 }
 
-} // namespace rastertest
+} // namespace testsupport

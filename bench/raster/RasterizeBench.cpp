@@ -1,11 +1,15 @@
 // Rasterizing a 100 x 100 mm item with a photo-like bitmap: dots per second
 // on 1 and 8 threads at 500 dpi with a 2000-vertex outline, and how the cost
 // grows, on one thread, with the dots (250 against 500 dpi, four times the
-// dots) and with the vertices (500, 2000 and 8000 at the same dots). Every chunk is checked for
-// its size, row count and that it burns some dots and not all.
+// dots) and with the vertices (500, 2000 and 8000 at the same dots). Every
+// chunk is checked for its size, row count and that it burns some dots and
+// not all, and row for row against the rasterizer's plain per-dot path on
+// every 97th row (worked out once for each item, untimed).
 #include "PhotoItems.h"
+#include "PlainRaster.h"
 #include "TestScene.h"
 #include "items/LayoutItem.h"
+#include "raster/RasterSnapshot.h"
 #include "raster/Rasterizer.h"
 
 #include <omp.h>
@@ -48,7 +52,10 @@ QPainterPath flowerOutline(int vertices)
 struct Scene {
     testsupport::TestScene fixture;
     std::map<int, LayoutItem*> itemByVertices;
+    std::map<std::pair<int, int>, RasterRows> plainByDpiAndVertices;
 };
+
+constexpr int kJudgedRowStep = 97;
 
 // Made on first use and released before the application ends.
 std::unique_ptr<Scene> sharedScene;
@@ -91,6 +98,21 @@ std::string chunkProblem(const Lumbra::Job::RasterChunk& chunk, int expectedSide
     return share > 0.1 && share < 0.7 ? std::string() : "implausible share of burned dots";
 }
 
+// Whether the chunk's judged rows are the plain path's (made on first use).
+bool sameAsPlainPath(LayoutItem* item, int dpi, int vertices, const Lumbra::Job::RasterChunk& chunk)
+{
+    auto& plain = scene().plainByDpiAndVertices;
+    const auto key = std::make_pair(dpi, vertices);
+    if (plain.find(key) == plain.end())
+        plain[key] = testsupport::plainRows(takeRasterSnapshot(item), 1.0f, chunk, kJudgedRowStep);
+    const RasterRows& rows = plain[key];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (chunk.rows[i * kJudgedRowStep] != rows[i])
+            return false;
+    }
+    return true;
+}
+
 void rasterizeFlower(benchmark::State& state)
 {
     const float dpi = float(state.range(0));
@@ -108,6 +130,13 @@ void rasterizeFlower(benchmark::State& state)
             return;
         }
         benchmark::DoNotOptimize(chunk->rows.data());
+        state.PauseTiming();
+        const bool same = sameAsPlainPath(item, int(dpi), vertices, *chunk);
+        state.ResumeTiming();
+        if (!same) {
+            state.SkipWithError("the chunk is not the plain per-dot path's");
+            return;
+        }
     }
     state.counters["dots/s"] =
         benchmark::Counter(double(side) * side, benchmark::Counter::kIsIterationInvariantRate);

@@ -46,10 +46,19 @@ constexpr std::int64_t kMaxRasterChunkSideDots = std::int64_t(1) << 20;
 // *error is emptied on success. An item wholly off its bed gives an empty
 // chunk without an error.
 //
+// The values are exactly those of the plain computation above, dot by dot
+// (every triangle tested, the bitmap sampled at the dot): the rasterizer
+// gets there row by row, the dots inside as runs (TriangleRowScan), each
+// dot's value bounded from the bitmap's placement along the row
+// (RowSampler), and where the bounds dither differently, that dot's value
+// worked out exactly. Peak memory is the chunk's rows and a few rows per
+// thread; error diffusion, which needs every value, a byte a dot besides.
+//
 // Reads only the snapshot, so it may run on any thread while the item
-// changes. Rows are computed one after another, the dots of each row over
-// the OpenMP threads; the result does not depend on the thread count except
-// in random dithering.
+// changes. Rows go to the OpenMP threads, each row made whole (sampled,
+// dithered, packed) by one of them; the result does not depend on the
+// thread count except in random dithering, whose draws follow the rows a
+// thread makes.
 std::unique_ptr<Lumbra::Job::RasterChunk> rasterizeSnapshot(const RasterSnapshot& snapshot, float dpi, float gamma,
                                                             QString* error = nullptr,
                                                             std::int64_t maxDots = kMaxRasterChunkDots);

@@ -34,7 +34,9 @@
 class RowSampler {
 public:
     // How far a triangle's interpolated texture position may lie from the
-    // placement's, in pixels, for its dots to be bounded.
+    // placement's, in pixels, for its dots to be bounded along the line: the
+    // bounds widen by twice this, which beside the sampler's own rounding
+    // (1 / 65535) leaves them pinning as many dots.
     static constexpr double kPositionErrorPixels = 1e-6;
 
     // One thread's row: where it stands in the triangles, and its buffers.
@@ -54,14 +56,16 @@ public:
 
     // Samples `snapshot`'s bitmap inside `triangles` (its outline's, as
     // buildSnapshotTriangles gives them) with `gamma` at `dotsPerMm`, for
-    // the dots of `dots` (whole dots from the bed's corner) only.
+    // the dots of `dots` (whole dots from the bed's corner) only. Keeps what
+    // it needs of both (the bitmap shared, not copied, when it is ARGB32 or
+    // RGB32).
     RowSampler(const RasterSnapshot& snapshot, const std::vector<Triangle>& triangles, float gamma,
                double dotsPerMm, const QRect& dots);
 
     // Fills work.low and work.high (count entries) with bounds on the values
     // of dots firstDot .. firstDot + count - 1 of row `rowDot`, within the
-    // sampler's dots: low <= value <= high. Several threads may bound rows at once, each with its own
-    // work; rows go fastest in increasing order.
+    // sampler's dots: low <= value <= high. Several threads may bound rows
+    // at once, each with its own work; rows go fastest in increasing order.
     void boundRow(int rowDot, int firstDot, int count, Work& work) const;
 
     // The exact value of dot firstDot + k of the row that `work` last bounded.

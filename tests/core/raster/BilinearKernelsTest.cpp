@@ -1,5 +1,7 @@
 // The bilinear estimates, in both forms, against the interpolation worked
 // out exactly here; the gamma 1 levels of them against their formula.
+#include "RasterItems.h"
+
 #include "raster/BilinearKernels.h"
 #include "raster/CpuFeatures.h"
 
@@ -13,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-QImage noise(int width, int height, unsigned seed)
-{
-    std::mt19937 engine(seed);
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgba(int(engine() % 256), int(engine() % 256), int(engine() % 256),
-                                       int(engine() % 256)));
-    return image;
-}
 
 TexelGrid gridOf(const QImage& image, bool alpha)
 {
@@ -80,7 +71,7 @@ class BilinearEstimateTest : public testing::TestWithParam<LineCase> {};
 TEST_P(BilinearEstimateTest, LiesWithinItsBoundOfTheExactValue)
 {
     const LineCase& c = GetParam();
-    const QImage image = noise(c.width, c.height, 7);
+    const QImage image = rastertest::noiseImage(c.width, c.height, 7);
     const TexelGrid grid = gridOf(image, c.alpha);
     const double bound = bilinearEstimateError(c.line.dx, c.line.dy);
     std::vector<float> scalar(std::size_t(c.count) + 1, -9.0f);
@@ -120,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BilinearEstimateTest, AtGivenPositionsLiesWithinItsBound)
 {
-    const QImage image = noise(53, 41, 9);
+    const QImage image = rastertest::noiseImage(53, 41, 9);
     const TexelGrid grid = gridOf(image, false);
     std::mt19937 engine(4);
     std::uniform_real_distribution<double> position(-3.0, 56.0);

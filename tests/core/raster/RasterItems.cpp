@@ -8,6 +8,8 @@
 #include <QGraphicsPixmapItem>
 #include <QPixmap>
 
+#include <random>
+
 namespace rastertest {
 
 LayoutItem* addRasterItem(testsupport::TestScene& fixture, const QPainterPath& pathMm, QPointF positionMm,
@@ -41,6 +43,17 @@ QImage greyImage(int width, int height, int grey)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(qRgb(grey, grey, grey));
+    return image;
+}
+
+QImage noiseImage(int width, int height, unsigned seed)
+{
+    std::mt19937 engine(seed);
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(int(engine() % 256), int(engine() % 256), int(engine() % 256),
+                                       int(engine() % 256)));
     return image;
 }
 

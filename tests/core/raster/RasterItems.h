@@ -28,4 +28,8 @@ QPainterPath rectPath(double widthMm, double heightMm);
 // An image of one grey value.
 QImage greyImage(int width, int height, int grey);
 
+// An ARGB32 image of a random colour and alpha in every pixel (the same for
+// the same seed): the harshest picture for interpolation.
+QImage noiseImage(int width, int height, unsigned seed);
+
 } // namespace rastertest

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace {
 
@@ -49,17 +48,7 @@ QPainterPath ringWithHole()
 
 QPainterPath square() { return rastertest::rectPath(6.0, 4.0); }
 
-// Noise in every pixel, with alpha: the harshest picture for interpolation.
-QImage noise()
-{
-    std::mt19937 engine(3);
-    QImage image(37, 29, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgba(int(engine() % 256), int(engine() % 256), int(engine() % 256),
-                                       int(engine() % 256)));
-    return image;
-}
+QImage noise() { return rastertest::noiseImage(37, 29, 3); }
 
 QImage opaqueNoise() { return noise().convertToFormat(QImage::Format_RGB32); }
 QImage photo() { return testsupport::photoLikeBitmap(120); }

@@ -1,6 +1,8 @@
 // The level bounds along lines and at given positions hold the sampler's own
 // level at every dot, for each filter, gamma, channel and kind of bitmap, and
 // pin most dots.
+#include "RasterItems.h"
+
 #include "raster/TextureLevelBounds.h"
 
 #include "records/PrintSettings.h"
@@ -14,16 +16,7 @@
 
 namespace {
 
-QImage noise()
-{
-    std::mt19937 engine(12);
-    QImage image(41, 33, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgba(int(engine() % 256), int(engine() % 256), int(engine() % 256),
-                                       int(engine() % 256)));
-    return image;
-}
+QImage noise() { return rastertest::noiseImage(41, 33, 12); }
 
 // Smooth shading, where levels change slowly and most dots are pinned.
 QImage shading()

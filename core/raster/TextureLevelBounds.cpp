@@ -55,6 +55,8 @@ TextureLevelBounds::TextureLevelBounds(const TextureSampler& sampler, double dx,
     , wideningAt(float(kSamplerRounding + bilinearEstimateErrorAt() + kSmallTerms))
     , vectorKernel(cpuHasAvx2() && grid.lastX >= 1 && grid.lastY >= 1)
 {
+    if (sampler.filterMode() == PrintSettings::Nearest)
+        fillSumLevels();
     if (sampler.filterMode() != PrintSettings::Bilinear || sampler.texels().isNull() || sampler.plainCurve())
         return;
     // Another gamma gets its levels from bins of the estimates; the bins'
@@ -65,6 +67,22 @@ TextureLevelBounds::TextureLevelBounds(const TextureSampler& sampler, double dx,
         const double from = std::max(double(bin) / kBins - binWidening, 0.0);
         const double to = std::min(double(bin + 1) / kBins + binWidening, 1.0);
         binLevels.push_back(sampler.curveLevelRange(float(from), float(to)));
+    }
+}
+
+// The sampler's m of a pixel is (F[r] + F[g] + F[b]) / 3 (F the 16-bit
+// components as fractions), within 1e-15 of sum / 765, rounded to single
+// precision: any m the rounding can give lies between those of sum / 765
+// moved by far more either way.
+void TextureLevelBounds::fillSumLevels()
+{
+    constexpr double kAround = 1e-12;
+    sumLevels.resize(766);
+    for (int sum = 0; sum < 766; ++sum) {
+        const double m = sum / 765.0;
+        const TextureSampler::LevelRange range =
+            sampler.curveLevelRange(float(std::max(m - kAround, 0.0)), float(std::min(m + kAround, 1.0)));
+        sumLevels[std::size_t(sum)] = std::int16_t(range.low == range.high ? range.low : -1);
     }
 }
 
@@ -102,10 +120,9 @@ void TextureLevelBounds::boundAt(const double* x, const double* y, int count, st
     if (readsBlack())
         return fillBlack(count, low, high);
     if (sampler.filterMode() == PrintSettings::Nearest) {
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < count; ++k)
             low[k] = high[k] = std::uint8_t(
                 sampler.texelLevel(nearestIndex(x[k] + 0.5, grid.lastX), nearestIndex(y[k] + 0.5, grid.lastY)));
-        }
         return;
     }
     scratch.resize(std::size_t(std::max(count, 0)));
@@ -135,23 +152,13 @@ void TextureLevelBounds::levelsOfEstimates(const float* m, int count, float wide
     }
 }
 
-// The sampler reads pixel trunc(position + 0.5) on each axis; a position
-// within the error of a boundary between two pixels could read either.
 void TextureLevelBounds::boundNearest(const TexelLine& line, int count, std::uint8_t* low,
                                       std::uint8_t* high) const
 {
-    for (int k = 0; k < count; ++k) {
-        const double x = line.x + double(k) * line.dx + 0.5;
-        const double y = line.y + double(k) * line.dy + 0.5;
-        const int column = nearestIndex(x - positionError, grid.lastX);
-        const int row = nearestIndex(y - positionError, grid.lastY);
-        if (column != nearestIndex(x + positionError, grid.lastX) || row != nearestIndex(y + positionError, grid.lastY)) {
-            low[k] = 0;
-            high[k] = 255;
-            continue;
-        }
-        low[k] = high[k] = std::uint8_t(sampler.texelLevel(column, row));
-    }
+    if (cpuHasAvx2())
+        nearestLevelsAvx2(grid, line, count, positionError, sumLevels.data(), low, high);
+    else
+        nearestLevelsScalar(grid, line, count, positionError, sumLevels.data(), low, high);
 }
 
 bool TextureLevelBounds::linesFit(double largestPosition)

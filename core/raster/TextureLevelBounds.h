@@ -7,15 +7,17 @@
 // component in 16 bits, rounding at each of its three steps, so its
 // brightness m lies within 1/65535 of the exact interpolation of the pixels'
 // (red + green + blue) / 765; that exact value moves by at most 1 per pixel
-// of position, and the estimate (BilinearKernels) lies within
+// of position, and the estimate (TexelKernels) lies within
 // bilinearEstimateError of it. Widening the estimate by all of these and by
 // the caller's position error, the curve's levels at the two ends bound the
 // level. Nearest: the pixel is the sampler's unless the position lies within
-// the error of a boundary between pixels, and the level of a pixel is
-// computed exactly.
+// the error of a border between pixels, and a pixel's level depends on its
+// texel sum alone, (red + green + blue) / 765 being within 1e-15 of the
+// sampler's m, except where the single-precision rounding of m could go
+// either way: a table of the 766 sums, those left open.
 #pragma once
 
-#include "raster/BilinearKernels.h"
+#include "raster/TexelKernels.h"
 #include "raster/TextureSampler.h"
 
 #include <cstdint>
@@ -47,6 +49,7 @@ private:
     bool readsBlack() const;
     void fillBlack(int count, std::uint8_t* low, std::uint8_t* high) const;
     void boundNearest(const TexelLine& line, int count, std::uint8_t* low, std::uint8_t* high) const;
+    void fillSumLevels();
     void levelsOfEstimates(const float* m, int count, float wide, std::uint8_t* low, std::uint8_t* high) const;
 
     const TextureSampler& sampler;
@@ -58,4 +61,6 @@ private:
     // For a gamma other than 1: the level range of each of kBins equal bins
     // of estimates from 0 to 1, each widened.
     std::vector<TextureSampler::LevelRange> binLevels;
+    // Nearest: the level of each texel sum, -1 where it is open.
+    std::vector<std::int16_t> sumLevels;
 };

@@ -1,8 +1,9 @@
-// The bilinear estimates, in both forms, against the interpolation worked
-// out exactly here; the gamma 1 levels of them against their formula.
+// The bilinear estimates and the nearest levels, in both forms, against the
+// interpolation and the pixels worked out here; the gamma 1 levels of the
+// estimates against their formula.
 #include "RasterItems.h"
 
-#include "raster/BilinearKernels.h"
+#include "raster/TexelKernels.h"
 #include "raster/CpuFeatures.h"
 
 #include <QImage>
@@ -66,9 +67,9 @@ struct LineCase {
     int count;
 };
 
-class BilinearEstimateTest : public testing::TestWithParam<LineCase> {};
+class TexelLineTest : public testing::TestWithParam<LineCase> {};
 
-TEST_P(BilinearEstimateTest, LiesWithinItsBoundOfTheExactValue)
+TEST_P(TexelLineTest, BilinearEstimatesLieWithinTheirBoundOfTheExactValue)
 {
     const LineCase& c = GetParam();
     const QImage image = rastertest::noiseImage(c.width, c.height, 7);
@@ -91,10 +92,75 @@ TEST_P(BilinearEstimateTest, LiesWithinItsBoundOfTheExactValue)
     EXPECT_EQ(vector.back(), -9.0f) << "wrote past the end";
 }
 
+// The pixel Nearest reads on one axis: trunc(p + 0.5) within 0..last; and
+// whether p + 0.5 lies within `open` of a whole number.
+int nearestPixel(double p, int last, double open, bool* border)
+{
+    const double shifted = p + 0.5;
+    *border = *border || std::abs(shifted - std::round(shifted)) < open;
+    return !(shifted >= 0.0) ? 0 : shifted >= last ? last : int(shifted);
+}
+
+// Levels from a table that tells the sums apart, some entries open; dots
+// near a border open whatever their sum.
+TEST_P(TexelLineTest, NearestLevelsAreTheTablesForTheDotsPixels)
+{
+    const LineCase& c = GetParam();
+    const QImage image = rastertest::noiseImage(c.width, c.height, 7);
+    const TexelGrid grid = gridOf(image, c.alpha);
+    std::vector<std::int16_t> table(766);
+    for (int sum = 0; sum < 766; ++sum)
+        table[std::size_t(sum)] = std::int16_t(sum % 7 == 3 ? -1 : sum % 256);
+    const double slack = 1e-3;
+    const double open = slack + nearestPositionError(c.line.dx, c.line.dy);
+    std::vector<std::uint8_t> low(std::size_t(c.count) + 1, 7);
+    std::vector<std::uint8_t> high(std::size_t(c.count) + 1, 7);
+    std::vector<std::uint8_t> vectorLow(std::size_t(c.count) + 1, 7);
+    std::vector<std::uint8_t> vectorHigh(std::size_t(c.count) + 1, 7);
+    nearestLevelsScalar(grid, c.line, c.count, slack, table.data(), low.data(), high.data());
+    if (cpuHasAvx2())
+        nearestLevelsAvx2(grid, c.line, c.count, slack, table.data(), vectorLow.data(), vectorHigh.data());
+    int pinned = 0;
+    for (int k = 0; k < c.count; ++k) {
+        // A dot within the kernels' own rounding of the open band may fall
+        // either way.
+        bool border = false;
+        bool nearBand = false;
+        const double x = c.line.x + k * c.line.dx;
+        const double y = c.line.y + k * c.line.dy;
+        const int px = nearestPixel(x, c.width - 1, open, &border);
+        const int py = nearestPixel(y, c.height - 1, open, &border);
+        nearestPixel(x, c.width - 1, 2 * open, &nearBand);
+        nearestPixel(y, c.height - 1, 2 * open, &nearBand);
+        const QRgb rgb = image.pixel(px, py);
+        const int sum = c.alpha ? 3 * qAlpha(rgb) : qRed(rgb) + qGreen(rgb) + qBlue(rgb);
+        const int level = border ? -1 : table[std::size_t(sum)];
+        for (const auto* bounds : {&low, &vectorLow}) {
+            if (bounds == &vectorLow && !cpuHasAvx2())
+                continue;
+            const std::vector<std::uint8_t>& highs = bounds == &low ? high : vectorHigh;
+            const int got = (*bounds)[std::size_t(k)];
+            const int gotHigh = highs[std::size_t(k)];
+            if (level < 0 || (nearBand && got != gotHigh)) {
+                ASSERT_TRUE((got == 0 && gotHigh == 255) || nearBand) << "dot " << k;
+                continue;
+            }
+            ASSERT_EQ(got, level) << "dot " << k;
+            ASSERT_EQ(gotHigh, level) << "dot " << k;
+        }
+        pinned += level >= 0;
+    }
+    EXPECT_EQ(low.back(), 7) << "wrote past the end";
+    EXPECT_EQ(vectorLow.back(), 7) << "wrote past the end";
+    if (c.count > 8) {
+        EXPECT_GT(pinned, 0);
+    }
+}
+
 // Lines across pixels a dot at a time and many at a time, turned either
 // way, from outside the bitmap (clamped), and far out.
 INSTANTIATE_TEST_SUITE_P(
-    Lines, BilinearEstimateTest,
+    Lines, TexelLineTest,
     testing::Values(LineCase{"two_dots_a_pixel", 37, 29, false, {0.3, 4.2, 0.5, 0.026}, 67},
                     LineCase{"alpha", 37, 29, true, {0.3, 4.2, 0.5, 0.026}, 67},
                     LineCase{"backwards_and_down", 37, 29, false, {35.5, 1.0, -0.43, 0.31}, 80},
@@ -109,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"no_dots", 37, 29, false, {1.5, 1.5, 0.25, 0.25}, 0}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST(BilinearEstimateTest, AtGivenPositionsLiesWithinItsBound)
+TEST(TexelLineTest, BilinearEstimatesAtGivenPositionsLieWithinTheirBound)
 {
     const QImage image = rastertest::noiseImage(53, 41, 9);
     const TexelGrid grid = gridOf(image, false);

@@ -1,6 +1,7 @@
-// Single-precision estimates of a bitmap's bilinear brightness along a line
-// of dots: the cheap half of TextureLevelBounds, which turns them into level
-// bounds that hold whatever the estimates' rounding.
+// The cheap half of TextureLevelBounds, along a line of dots: single-
+// precision estimates of a bitmap's bilinear brightness, which it turns into
+// level bounds that hold whatever the estimates' rounding, and the pixels
+// that Nearest reads, with their levels from a table.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +40,20 @@ void estimateBilinearAtScalar(const TexelGrid& grid, const double* x, const doub
 // The same estimates eight dots at a time; only on a CPU with AVX2 and FMA
 // (cpuHasAvx2 of CpuFeatures.h) and a grid of at least two pixels each way.
 void estimateBilinearAvx2(const TexelGrid& grid, const TexelLine& line, int count, float* m);
+
+// Nearest: for k < count, the level of the pixel dot k reads, the pixel on
+// each axis being trunc(position + 0.5) limited to 0..last, as
+// TextureSampler's Nearest reads it: low[k] = high[k] = sumLevels[sum] of
+// its texel sum. A dot whose position lies within `slack` pixels (plus the
+// kernel's own nearestPositionError) of a border between two pixels, or
+// whose entry is -1, gets low 0 and high 255. `sumLevels` has 766 entries.
+void nearestLevelsScalar(const TexelGrid& grid, const TexelLine& line, int count, double slack,
+                         const std::int16_t* sumLevels, std::uint8_t* low, std::uint8_t* high);
+// The same eight dots at a time; only where cpuHasAvx2.
+void nearestLevelsAvx2(const TexelGrid& grid, const TexelLine& line, int count, double slack,
+                       const std::int16_t* sumLevels, std::uint8_t* low, std::uint8_t* high);
+// How far either form's positions may lie from the line's, for steps dx, dy.
+double nearestPositionError(double dx, double dy);
 
 // For k < count, the levels of gamma 1 (trunc(m x 255), TextureSampler's
 // curveLevel) at the ends of the widened estimates, each limited to 0..1:

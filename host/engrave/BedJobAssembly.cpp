@@ -37,10 +37,15 @@ QList<LayoutItem*> leavesOf(const PrintJob& bed)
     return leaves;
 }
 
+std::string numberText(double value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
+
 std::string settingsText(const PrintSettings& settings)
 {
-    return "power " + std::to_string(settings.power) + ", speed " + std::to_string(settings.speed) + ", frequency "
-        + std::to_string(settings.frequency) + ", extra value " + std::to_string(settings.extraValue);
+    return "power " + numberText(settings.power) + ", speed " + numberText(settings.speed) + ", frequency "
+        + numberText(settings.frequency) + ", extra value " + numberText(settings.extraValue);
 }
 
 // Why the planner will not cut a leaf that is to be cut; empty when it will.

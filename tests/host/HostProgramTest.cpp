@@ -1,6 +1,7 @@
 // The built layouthost program run as a user runs it: exit codes and the
 // streams its messages go to, including the lines that used to end it with a
 // signal.
+#include "HostProgramRun.h"
 #include "HostTestPlugins.h"
 #include "HostileFiles.h"
 #include "support/FakeLpdPeer.h"
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,34 +17,7 @@
 
 using hosttest::CommandRun;
 using hosttest::occurrences;
-
-namespace {
-
-CommandRun runHost(const QStringList& arguments, const QString& standardOutput = QString())
-{
-    // A runtime folder of its own keeps Qt's note about a missing one off
-    // the error stream the tests read.
-    QTemporaryDir runtimeFolder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!standardOutput.isEmpty())
-        process.setStandardOutputFile(standardOutput);
-    process.start(QStringLiteral(LAYOUTHOST_PATH), arguments);
-    const bool finished = process.waitForFinished(60000);
-    EXPECT_TRUE(finished) << "layouthost did not finish within 60 s";
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "layouthost ended by a signal";
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
-
-} // namespace
+using hosttest::runHost;
 
 TEST(HostProgram, BlankLinesOfAnyWhiteSpaceEndNoSend)
 {
@@ -78,7 +51,8 @@ TEST(HostProgram, UsageAndHelpOfEveryCommand)
     const QStringList atEngraver{"--ip", "127.0.0.1", "--port", QString::number(engraver.port())};
     std::vector<Case> cases;
     for (const host::HostCommand& command : host::hostCommands()) {
-        const QStringList before = command.name == std::string("send") ? atEngraver : QStringList();
+        const bool connects = command.name == std::string("send") || command.name == std::string("engrave");
+        const QStringList before = connects ? atEngraver : QStringList();
         const std::string usage = std::string("usage: ") + command.synopsis + "\n";
         for (const char* help : {"--help", "-h", "-?"})
             cases.push_back({std::string(command.name) + " " + help, QStringList{command.name} + before << help, 0,
@@ -104,6 +78,11 @@ TEST(HostProgram, UsageAndHelpOfEveryCommand)
         {"run's help names its options", {"run", "--help"}, 0, "", "--param <NAME=VALUE>", ""},
         {"send's help names its options", QStringList{"send"} + atEngraver << "--help", 0, "", "--port <PORT>", ""},
         {"raster without an item", {"raster", "a.json"}, 2, "", "", "--item needs"},
+        {"engrave without a design", QStringList{"engrave"} + atEngraver, 2, "", "",
+         "a design file is needed\nusage: layouthost engrave DESIGN"},
+        {"engrave with a port but no address", {"engrave", "a.json", "--port", "9100"}, 2, "", "",
+         "--port is the engraver's port and needs --ip"},
+        {"engrave's help names its options", {"engrave", "--help"}, 0, "", "--out <DIR>", ""},
     };
     cases.insert(cases.end(), refusals.begin(), refusals.end());
     for (const Case& c : cases) {

@@ -236,6 +236,7 @@ private:
         }
         if (!placing) {
             placing = true;
+            progress.update(100);
             progress.startStage("placement");
         }
         progress.update((percent - kProgressNfpsDone) * 100 / (kProgressPlaced - kProgressNfpsDone));

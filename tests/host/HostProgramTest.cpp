@@ -15,6 +15,11 @@
 
 #include <fstream>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using hosttest::CommandRun;
 using hosttest::occurrences;
 using hosttest::runHost;
@@ -186,5 +191,59 @@ TEST(HostProgram, AFullStandardOutputEndsWithExitOne)
         const CommandRun run = runHost(arguments, full);
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_NE(run.errors.find("cannot write to standard output\n"), std::string::npos) << run.errors;
+    }
+}
+
+// On a terminal the engrave command's progress is one line redrawn in place
+// (a carriage return and an erase before each update), each stage ending on
+// a line of its own; no "progress:" line is printed there.
+TEST(HostProgram, EngraveRedrawsItsProgressInPlaceOnATerminal)
+{
+    QTemporaryDir folder;
+    const std::string design = folder.filePath("design.json").toStdString();
+    std::ofstream(design) << R"({"shapes": [
+        {"color": "#d02020", "outlines": [[[0, 0], [400, 0], [400, 300], [0, 300], [0, 0]]]},
+        {"color": "#d02020", "outlines": [[[0, 0], [400, 0], [400, 300], [0, 300], [0, 0]]]}]})";
+    const std::string out = folder.filePath("out").toStdString();
+    const QTemporaryDir runtimeFolder;
+    const std::string runtime = runtimeFolder.path().toStdString();
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(slave, STDERR_FILENO);
+        ::close(master);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::execl(LAYOUTHOST_PATH, "layouthost", "engrave", design.c_str(), "--out", out.c_str(), "--dpi", "50",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(slave);
+    std::string terminal;
+    char buffer[4096];
+    // The master reads until the child's end closes the terminal (EIO), at
+    // most a minute.
+    for (int waited = 0; waited < 600; ++waited) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        terminal.append(buffer, std::size_t(got));
+    }
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+    EXPECT_EQ(terminal.find("progress:"), std::string::npos) << terminal;
+    for (const char* stage : {"no-fit polygons", "placement", "job 0 rasterizing", "job 1 sending"}) {
+        EXPECT_NE(terminal.find(std::string("\r\x1B[K") + stage + " 100% [" + std::string(30, '#') + "]"),
+                  std::string::npos)
+            << stage << ": " << ::testing::PrintToString(terminal);
+        EXPECT_NE(terminal.find(std::string("\r\x1B[K") + stage + ": done in "), std::string::npos) << stage;
     }
 }

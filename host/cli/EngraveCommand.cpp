@@ -443,8 +443,8 @@ private:
         info << name << ": " << figures.chunkCount << (figures.chunkCount == 1 ? " chunk, " : " chunks, ")
              << figures.rasterDots << " raster dots, " << QString::number(figures.cutLengthMm, 'f', 1).toStdString()
              << " mm of cuts\n";
-        for (const SkippedItem& skipped : assembled->skipped)
-            info << name << ": item " << skipped.itemId << " left out: " << skipped.reason << '\n';
+        for (const ItemNote& note : assembled->notes)
+            info << name << ": item " << note.itemId << ' ' << note.text << '\n';
         if (figures.chunkCount == 0)
             return fail(name + ": nothing to send, no item of the bed is engraved");
 

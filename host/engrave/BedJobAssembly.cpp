@@ -58,6 +58,25 @@ std::string notCutReason(const LayoutItem* leaf)
     return "not cut: its own settings say raster only (rasterize without alsoCut), but it carries no bitmap";
 }
 
+// The points of the leaf's path that the planner drops: those off `bedMm`.
+int pointsOffBed(const LayoutItem* leaf, const QRectF& bedMm)
+{
+    const QPainterPath path = leaf->path();
+    int off = 0;
+    for (int k = 0; k < path.elementCount(); ++k) {
+        const QPointF onBed = leaf->mapToItem(leaf->jobArea, QPointF(path.elementAt(k).x, path.elementAt(k).y));
+        off += !bedMm.contains(onBed);
+    }
+    return off;
+}
+
+std::string partlyCutText(int off, int points, const QRectF& bedMm)
+{
+    return "cut only in part: " + std::to_string(off) + " of its " + std::to_string(points)
+        + " points lie off the " + numberText(bedMm.width()) + " x " + numberText(bedMm.height())
+        + " mm the planner cuts in (the bed without its last millimetre at the right and bottom edges)";
+}
+
 std::unique_ptr<RasterChunk> rasterChunkOf(const LayoutItem* leaf, const PrintSettings& settings, float dpi)
 {
     QString error;
@@ -76,17 +95,17 @@ std::unique_ptr<RasterChunk> rasterChunkOf(const LayoutItem* leaf, const PrintSe
 struct BedLeaves {
     QList<std::pair<const LayoutItem*, PrintSettings>> raster;
     QList<LayoutItem*> cut;
-    std::vector<SkippedItem> skipped;
+    std::vector<ItemNote> notes;
 };
 
-BedLeaves sortLeaves(const PrintJob& bed, const SettingsResolver& resolver)
+BedLeaves sortLeaves(const PrintJob& bed, const SettingsResolver& resolver, const QRectF& plannerBedMm)
 {
     BedLeaves sorted;
     for (LayoutItem* leaf : leavesOf(bed)) {
         const LeafEngraving engraving = leafEngraving(leaf, resolver);
         if (!hasUsableSettings(engraving.settings)) {
-            sorted.skipped.push_back(
-                {leaf->id, "settings the engraver cannot use (" + settingsText(engraving.settings) + ")"});
+            sorted.notes.push_back(
+                {leaf->id, "left out: settings the engraver cannot use (" + settingsText(engraving.settings) + ")"});
             continue;
         }
         if (engraving.raster)
@@ -94,10 +113,14 @@ BedLeaves sortLeaves(const PrintJob& bed, const SettingsResolver& resolver)
         if (!engraving.cut)
             continue;
         const std::string reason = notCutReason(leaf);
-        if (reason.empty())
-            sorted.cut.append(leaf);
-        else
-            sorted.skipped.push_back({leaf->id, reason});
+        if (!reason.empty()) {
+            sorted.notes.push_back({leaf->id, reason});
+            continue;
+        }
+        sorted.cut.append(leaf);
+        const int off = pointsOffBed(leaf, plannerBedMm);
+        if (off > 0)
+            sorted.notes.push_back({leaf->id, partlyCutText(off, leaf->path().elementCount(), plannerBedMm)});
     }
     return sorted;
 }
@@ -124,8 +147,9 @@ AssembledJob assembleBedJob(PrintJob& bed, const SettingsResolver& resolver, flo
     job.user = identity.user;
     job.resolution = std::int32_t(dpi);
 
-    BedLeaves leaves = sortLeaves(bed, resolver);
-    assembled.skipped = std::move(leaves.skipped);
+    const QSize bedSizeMm(bed.device.bedWidth, bed.device.bedHeight);
+    BedLeaves leaves = sortLeaves(bed, resolver, plannerBedRect(bedSizeMm));
+    assembled.notes = std::move(leaves.notes);
     report(progress, BedStage::Rasterizing, 0);
     for (int k = 0; k < leaves.raster.size(); ++k) {
         assembled.device.add(rasterChunkOf(leaves.raster[k].first, leaves.raster[k].second, dpi));
@@ -134,7 +158,6 @@ AssembledJob assembleBedJob(PrintJob& bed, const SettingsResolver& resolver, flo
     report(progress, BedStage::Rasterizing, 100);
 
     report(progress, BedStage::Planning, 0);
-    const QSize bedSizeMm(bed.device.bedWidth, bed.device.bedHeight);
     const QList<VectorCommand> commands = buildVectorCommands(leaves.cut, dpi, resolver, bedSizeMm);
     if (!commands.isEmpty()) {
         auto chunk = std::make_unique<VectorChunk>();

@@ -30,15 +30,16 @@ struct JobIdentity {
 };
 
 // A leaf of the bed that takes no part, or a smaller part than its
-// engraving asks for, and why.
-struct SkippedItem {
+// engraving asks for: "left out: <why>", "not cut: <why>" or "cut only in
+// part: <why>".
+struct ItemNote {
     int itemId = -1;
-    std::string reason;
+    std::string text;
 };
 
 struct AssembledJob {
     HostJob device;
-    std::vector<SkippedItem> skipped; // in ascending item id
+    std::vector<ItemNote> notes; // in ascending item id
 };
 
 // The two stages of an assembly, in this order.
@@ -67,7 +68,9 @@ using BedProgress = std::function<void(BedStage stage, int percent)>;
 // A leaf whose resolved settings the device cannot use (hasUsableSettings)
 // is left out altogether; a leaf to cut that the planner would not cut (an
 // empty outline, or its own settings saying raster only while it carries no
-// bitmap) is not cut. Each is listed in `skipped`.
+// bitmap) is not cut; a leaf with points off the planner's bed
+// (plannerBedRect: the last millimetre at the right and bottom edges
+// included) is cut only in part. Each has a note.
 //
 // Throws BedJobError when `dpi` is not a finite number of 1 or more, the
 // resolver is empty, or a bitmap does not rasterize: the rasterizer refuses

@@ -305,12 +305,12 @@ TEST_F(BedJobAssemblyTest, RasterOrCutFollowsTheBitmapAndAlsoCut)
             EXPECT_NEAR(jobFigures(assembled.device.job).cutLengthMm, 40.0, 0.4) << c.name;
         }
         if (c.skipped) {
-            ASSERT_EQ(assembled.skipped.size(), 1u) << c.name;
-            EXPECT_EQ(assembled.skipped[0].itemId, item->id) << c.name;
-            EXPECT_NE(assembled.skipped[0].reason.find(c.skipped), std::string::npos)
-                << c.name << ": " << assembled.skipped[0].reason;
+            ASSERT_EQ(assembled.notes.size(), 1u) << c.name;
+            EXPECT_EQ(assembled.notes[0].itemId, item->id) << c.name;
+            EXPECT_NE(assembled.notes[0].text.find(c.skipped), std::string::npos)
+                << c.name << ": " << assembled.notes[0].text;
         } else {
-            EXPECT_TRUE(assembled.skipped.empty()) << c.name;
+            EXPECT_TRUE(assembled.notes.empty()) << c.name;
         }
     }
 }
@@ -371,12 +371,30 @@ TEST_F(BedJobAssemblyTest, ItemsWithoutUsableSettingsAreListedNotSent)
     const AssembledJob assembled = assembleBedJob(bed(), resolver, 600.0f, identity);
     ASSERT_EQ(assembled.device.chunks.size(), 1u);
     EXPECT_EQ(cutRuns(*dynamic_cast<const VectorChunk*>(assembled.device.job.chunks[0])).size(), 1u);
-    ASSERT_EQ(assembled.skipped.size(), 2u);
-    EXPECT_EQ(assembled.skipped[0].itemId, unpowered->id);
-    EXPECT_EQ(assembled.skipped[1].itemId, tooFast->id);
-    EXPECT_NE(assembled.skipped[0].reason.find("power 0"), std::string::npos)
-        << assembled.skipped[0].reason;
+    ASSERT_EQ(assembled.notes.size(), 2u);
+    EXPECT_EQ(assembled.notes[0].itemId, unpowered->id);
+    EXPECT_EQ(assembled.notes[1].itemId, tooFast->id);
+    EXPECT_NE(assembled.notes[0].text.find("power 0"), std::string::npos)
+        << assembled.notes[0].text;
     EXPECT_NE(cut, nullptr);
+}
+
+// The planner cuts nothing in the bed's last millimetre at its right and
+// bottom edges; an outline reaching there is cut only in part, and said so.
+TEST_F(BedJobAssemblyTest, AnOutlineReachingTheBedsLastMillimetreIsCutOnlyInPart)
+{
+    const LayoutItem* inside = add(polygonShape(rectangle(10, 10), {20, 20}, Qt::red));
+    const LayoutItem* atTheEdge = add(polygonShape(rectangle(10, 10), {599.5, 20}, Qt::red));
+    const SettingsResolver cut = [](PrintShape, int, PrintSettings, bool) { return settingsWith(80, 20, false); };
+    const AssembledJob assembled = assembleBedJob(bed(), cut, 254.0f, identity);
+    ASSERT_EQ(assembled.notes.size(), 1u);
+    EXPECT_EQ(assembled.notes[0].itemId, atTheEdge->id);
+    EXPECT_EQ(assembled.notes[0].text, "cut only in part: 2 of its 5 points lie off the 609 x 519 mm the planner cuts "
+                                       "in (the bed without its last millimetre at the right and bottom edges)");
+    // The whole inner square, and of the other only its left side: its top
+    // and bottom edges end off the planner's bed and are dropped whole.
+    EXPECT_NEAR(jobFigures(assembled.device.job).cutLengthMm, 40.0 + 10.0, 0.5);
+    EXPECT_NE(inside, nullptr);
 }
 
 TEST_F(BedJobAssemblyTest, RefusesWhatCannotBecomeAJob)

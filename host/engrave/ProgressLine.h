@@ -22,7 +22,15 @@ public:
     // InPlace when `fd` is a terminal (isatty), else Lines.
     static Form formFor(int fd);
 
-    // Writes to `out` (not owned; it must outlive this object).
+    // Erases the bar of the in-place line drawn now, if there is one, so
+    // that text of others written to the same terminal (Qt's messages)
+    // starts on a line of its own; the bar is drawn again at the next
+    // update. Safe from any thread.
+    static void clearForOtherOutput();
+
+    // Writes to `out` (not owned; it must outlive this object). An InPlace
+    // line is the one clearForOtherOutput erases while it lives (the last
+    // made, when there are several).
     ProgressLine(std::ostream& out, Form form);
     // Finishes a stage still open.
     ~ProgressLine();
@@ -46,6 +54,7 @@ public:
 
 private:
     void finishLocked();
+    void clearLocked();
 
     std::ostream& out;
     const Form form;

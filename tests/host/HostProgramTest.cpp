@@ -196,14 +196,12 @@ TEST(HostProgram, AFullStandardOutputEndsWithExitOne)
 
 // On a terminal the engrave command's progress is one line redrawn in place
 // (a carriage return and an erase before each update), each stage ending on
-// a line of its own; no "progress:" line is printed there.
+// a line of its own; no "progress:" line is printed there, and the packer's
+// own messages start on lines of their own, never after a bar.
 TEST(HostProgram, EngraveRedrawsItsProgressInPlaceOnATerminal)
 {
     QTemporaryDir folder;
-    const std::string design = folder.filePath("design.json").toStdString();
-    std::ofstream(design) << R"({"shapes": [
-        {"color": "#d02020", "outlines": [[[0, 0], [400, 0], [400, 300], [0, 300], [0, 0]]]},
-        {"color": "#d02020", "outlines": [[[0, 0], [400, 0], [400, 300], [0, 300], [0, 0]]]}]})";
+    const std::string design = LAYOUT_SAMPLES_DIR "/engrave.json";
     const std::string out = folder.filePath("out").toStdString();
     const QTemporaryDir runtimeFolder;
     const std::string runtime = runtimeFolder.path().toStdString();
@@ -240,6 +238,11 @@ TEST(HostProgram, EngraveRedrawsItsProgressInPlaceOnATerminal)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
     EXPECT_EQ(terminal.find("progress:"), std::string::npos) << terminal;
+    const std::string packerNote = "Creating NFP failed.";
+    ASSERT_NE(terminal.find(packerNote), std::string::npos) << "the sample's stars make the packer say so";
+    for (std::size_t at = terminal.find(packerNote); at != std::string::npos; at = terminal.find(packerNote, at + 1))
+        EXPECT_TRUE(terminal.compare(at - 4, 4, "\r\x1B[K") == 0 || terminal[at - 1] == '\n')
+            << ::testing::PrintToString(terminal.substr(at - 60, 80));
     for (const char* stage : {"no-fit polygons", "placement", "job 0 rasterizing", "job 1 sending"}) {
         EXPECT_NE(terminal.find(std::string("\r\x1B[K") + stage + " 100% [" + std::string(30, '#') + "]"),
                   std::string::npos)

@@ -535,16 +535,7 @@ PackingFigures runPackingSize(int count)
             + " GB address-space limit (ENGRAVE_BENCH_PACK_MEMORY_GB)";
         return figures;
     }
-    std::istringstream lines(child.readAllStandardOutput().toStdString());
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0.0;
-        std::string more;
-        if (fields >> key >> value && !(fields >> more))
-            figures.values[key] = value;
-    }
+    figures.values = enginebench::childFigures(child.readAllStandardOutput().toStdString());
     if (figures.values["faults"] != 0)
         figures.failure = "overlapping parts or parts off the bed";
     else if (figures.values["placed"] != count)

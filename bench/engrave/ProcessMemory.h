@@ -1,12 +1,15 @@
-// The time and resident memory of this process as the engrave benchmarks
-// measure them: seconds on the steady clock, and the fields of
-// /proc/self/status with the peak set back between stages.
+// The time and resident memory of a process as the engrave benchmarks
+// measure them: seconds on the steady clock and the fields of
+// /proc/self/status with the peak set back between stages, and the figures
+// a child process of the benchmark prints.
 #pragma once
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace enginebench {
@@ -35,6 +38,24 @@ inline long statusKilobytes(const char* field)
 inline void resetPeakMemory()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The figures of a child's output: every line that is exactly a key and a
+// number ("nfp_s 1.25"); other lines are passed over.
+inline std::map<std::string, double> childFigures(const std::string& output)
+{
+    std::map<std::string, double> figures;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string key;
+        double value = 0.0;
+        std::string more;
+        if (fields >> key >> value && !(fields >> more))
+            figures[key] = value;
+    }
+    return figures;
 }
 
 } // namespace enginebench

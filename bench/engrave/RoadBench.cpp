@@ -315,19 +315,11 @@ RoadFigures runRoadSize(int threads)
         figures.failure = "did not finish within 600 s";
         return figures;
     }
-    std::istringstream lines(child.readAllStandardOutput().toStdString());
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0.0;
-        if (!(fields >> key))
-            continue;
-        if (key == "failure")
-            std::getline(fields, figures.failure);
-        else if (fields >> value)
-            figures.values[key] = value;
-    }
+    const std::string output = child.readAllStandardOutput().toStdString();
+    figures.values = childFigures(output);
+    const std::size_t failure = output.find("failure ");
+    if (failure != std::string::npos)
+        figures.failure = output.substr(failure + 8, output.find('\n', failure) - failure - 8);
     if (figures.failure.empty() && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0))
         figures.failure = "the child failed";
     return figures;

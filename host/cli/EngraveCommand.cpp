@@ -266,15 +266,19 @@ private:
                    << bed.width() << " x " << bed.height() << " mm\n";
         if (!outcome.unplacedIds.isEmpty())
             return false;
-        return request.job ? keepOnlyBed(*request.job) : true;
+        if (!request.job) {
+            bedsToSend = beds;
+            return true;
+        }
+        return chooseBed(*request.job);
     }
 
-    bool keepOnlyBed(int id)
+    bool chooseBed(int id)
     {
         std::string ids;
         for (PrintJob* bed : beds) {
             if (bed->id == id) {
-                beds = {bed};
+                bedsToSend = {bed};
                 return true;
             }
             ids += (ids.empty() ? "" : ", ") + std::to_string(bed->id);
@@ -376,7 +380,7 @@ private:
 
     bool engraveBeds()
     {
-        for (PrintJob* bed : beds) {
+        for (PrintJob* bed : bedsToSend) {
             if (!engraveBed(*bed))
                 return false;
         }
@@ -512,7 +516,8 @@ private:
     DesignPlacement placement;
     const SettingsResolver resolver = hubResolver(placement.hostScene.settingsHub);
     AlgorithmLoader* loader = nullptr;
-    QList<PrintJob*> beds;
+    QList<PrintJob*> beds;       // every bed of the packed design, in ascending job id
+    QList<PrintJob*> bedsToSend; // those of them that are sent (--job)
     std::unique_ptr<LocalLpdReceiver> receiver;
     std::unique_ptr<DriverConnection> connection;
     std::size_t sentJobs = 0;

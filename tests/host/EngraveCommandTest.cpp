@@ -250,8 +250,8 @@ TEST(EngraveCommand, SendsEachBedAsOneLpdJobOverOneConnection)
         EXPECT_EQ(occurrences(run.out, ": sent to "), int(c.sentLines.size())) << c.name;
         EXPECT_EQ(lpdSequence(engraver.transcript()), c.sequence) << c.name;
         EXPECT_EQ(engraver.connections(), 1) << c.name;
-        EXPECT_TRUE(QFile::exists(QDir(workshop.out()).filePath("job-0.png"))) << c.name;
-        EXPECT_TRUE(QFile::exists(QDir(workshop.out()).filePath("toolpath-1.png"))) << c.name;
+        for (const char* picture : {"job-0.png", "job-1.png", "toolpath-0.png", "toolpath-1.png"})
+            EXPECT_TRUE(QFile::exists(QDir(workshop.out()).filePath(picture))) << c.name << ": every bed's " << picture;
         EXPECT_FALSE(QFile::exists(QDir(workshop.out()).filePath("job-0.df"))) << c.name << ": no receiver of ours";
     }
 }

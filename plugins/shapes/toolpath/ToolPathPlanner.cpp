@@ -96,7 +96,7 @@ QRectF plannerBedRect(QSize bedSizeMm)
 {
     if (bedSizeMm.width() < 1 || bedSizeMm.height() < 1)
         return QRectF();
-    return QRectF(0.0, 0.0, double(bedSizeMm.width() - 1), double(bedSizeMm.height() - 1));
+    return QRectF(0.0, 0.0, double(bedSizeMm.width()), double(bedSizeMm.height()));
 }
 
 std::int32_t mmToDots(double mm, double dotsPerMm)

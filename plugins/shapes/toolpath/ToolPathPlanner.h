@@ -31,8 +31,10 @@ PrintSettings resolveItemSettings(const LayoutItem* item, const SettingsResolver
 // negative.
 bool hasUsableSettings(const PrintSettings& settings);
 
-// The bed rectangle the planner clips to: (0, 0, W - 1, H - 1) millimetres,
-// edges included. A bed under 1 mm in either direction holds no point.
+// The bed rectangle the planner clips to: (0, 0, W, H) millimetres, edges
+// included, the whole bed the packer fills (an outline laid flush with the
+// right or bottom edge is cut in full). A bed under 1 mm in either direction
+// holds no point.
 QRectF plannerBedRect(QSize bedSizeMm);
 
 // mm × dotsPerMm rounded to the nearest integer, halves away from zero,

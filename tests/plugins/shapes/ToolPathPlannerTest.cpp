@@ -231,10 +231,12 @@ TEST_F(ToolPathPlannerTest, SettingsCommandsComeFirstInTheirOrder)
 
 TEST_F(ToolPathPlannerTest, BedClippingOnTheEngraverBed)
 {
-    LayoutItem* item = polylineInJob({{10, 10}, {609, 519}, {609.5, 10}, {700, 600}, {20, 20}, {30, 30}});
+    LayoutItem* item =
+        polylineInJob({{10, 10}, {610, 520}, {609.5, 10}, {610.5, 10}, {700, 600}, {20, 20}, {30, 30}});
     const double f = 600.0 / 25.4;
     const std::vector<Move> expected{{VectorCommand::MoveTo, std::round(10 * f), std::round(10 * f)},
-                                     {VectorCommand::LineTo, std::round(609 * f), std::round(519 * f)},
+                                     {VectorCommand::LineTo, std::round(610 * f), std::round(520 * f)},
+                                     {VectorCommand::LineTo, std::round(609.5 * f), std::round(10 * f)},
                                      {VectorCommand::MoveTo, std::round(20 * f), std::round(20 * f)},
                                      {VectorCommand::LineTo, std::round(30 * f), std::round(30 * f)}};
     EXPECT_EQ(movesOf(buildVectorCommands({item}, kDpi, keepSettings(), kBed)), expected);
@@ -259,13 +261,15 @@ TEST(PlannerDots, SixHundredDpi)
     EXPECT_EQ(mmToDots(-1e300, 1.0), std::numeric_limits<std::int32_t>::min());
 }
 
-TEST(PlannerBed, RectangleIsOneMillimetreShortOfTheBed)
+TEST(PlannerBed, RectangleIsTheWholeBedEdgesIncluded)
 {
     const QRectF bed = plannerBedRect(kBed);
-    EXPECT_EQ(bed, QRectF(0, 0, 609, 519));
-    EXPECT_TRUE(bed.contains(QPointF(609, 519)));
+    EXPECT_EQ(bed, QRectF(0, 0, 610, 520));
+    EXPECT_TRUE(bed.contains(QPointF(610, 520)));
     EXPECT_TRUE(bed.contains(QPointF(0, 0)));
-    EXPECT_FALSE(bed.contains(QPointF(609.5, 10)));
+    EXPECT_TRUE(bed.contains(QPointF(609.5, 10)));
+    EXPECT_FALSE(bed.contains(QPointF(610.01, 10)));
+    EXPECT_FALSE(bed.contains(QPointF(10, -0.01)));
     EXPECT_TRUE(plannerBedRect(QSize(0, 520)).isNull());
 }
 

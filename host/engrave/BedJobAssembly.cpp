@@ -72,9 +72,8 @@ int pointsOffBed(const LayoutItem* leaf, const QRectF& bedMm)
 
 std::string partlyCutText(int off, int points, const QRectF& bedMm)
 {
-    return "cut only in part: " + std::to_string(off) + " of its " + std::to_string(points)
-        + " points lie off the " + numberText(bedMm.width()) + " x " + numberText(bedMm.height())
-        + " mm the planner cuts in (the bed without its last millimetre at the right and bottom edges)";
+    return "cut only in part: " + std::to_string(off) + " of its " + std::to_string(points) + " points lie off the "
+        + numberText(bedMm.width()) + " x " + numberText(bedMm.height()) + " mm bed";
 }
 
 std::unique_ptr<RasterChunk> rasterChunkOf(const LayoutItem* leaf, const PrintSettings& settings, float dpi)

@@ -68,9 +68,8 @@ using BedProgress = std::function<void(BedStage stage, int percent)>;
 // A leaf whose resolved settings the device cannot use (hasUsableSettings)
 // is left out altogether; a leaf to cut that the planner would not cut (an
 // empty outline, or its own settings saying raster only while it carries no
-// bitmap) is not cut; a leaf with points off the planner's bed
-// (plannerBedRect: the last millimetre at the right and bottom edges
-// included) is cut only in part. Each has a note.
+// bitmap) is not cut; a leaf with points off the bed the planner cuts in
+// (plannerBedRect), which it drops, is cut only in part. Each has a note.
 //
 // Throws BedJobError when `dpi` is not a finite number of 1 or more, the
 // resolver is empty, or a bitmap does not rasterize: the rasterizer refuses

@@ -379,22 +379,21 @@ TEST_F(BedJobAssemblyTest, ItemsWithoutUsableSettingsAreListedNotSent)
     EXPECT_NE(cut, nullptr);
 }
 
-// The planner cuts nothing in the bed's last millimetre at its right and
-// bottom edges; an outline reaching there is cut only in part, and said so.
-TEST_F(BedJobAssemblyTest, AnOutlineReachingTheBedsLastMillimetreIsCutOnlyInPart)
+// The planner cuts nothing off the bed; an outline reaching past its edge is
+// cut only in part, and said so, while one flush with the edge is cut whole.
+TEST_F(BedJobAssemblyTest, AnOutlineReachingPastTheBedIsCutOnlyInPart)
 {
-    const LayoutItem* inside = add(polygonShape(rectangle(10, 10), {20, 20}, Qt::red));
-    const LayoutItem* atTheEdge = add(polygonShape(rectangle(10, 10), {599.5, 20}, Qt::red));
+    const LayoutItem* flush = add(polygonShape(rectangle(10, 10), {600, 510}, Qt::red));
+    const LayoutItem* past = add(polygonShape(rectangle(10, 10), {605, 20}, Qt::red));
     const SettingsResolver cut = [](PrintShape, int, PrintSettings, bool) { return settingsWith(80, 20, false); };
     const AssembledJob assembled = assembleBedJob(bed(), cut, 254.0f, identity);
     ASSERT_EQ(assembled.notes.size(), 1u);
-    EXPECT_EQ(assembled.notes[0].itemId, atTheEdge->id);
-    EXPECT_EQ(assembled.notes[0].text, "cut only in part: 2 of its 5 points lie off the 609 x 519 mm the planner cuts "
-                                       "in (the bed without its last millimetre at the right and bottom edges)");
-    // The whole inner square, and of the other only its left side: its top
-    // and bottom edges end off the planner's bed and are dropped whole.
+    EXPECT_EQ(assembled.notes[0].itemId, past->id);
+    EXPECT_EQ(assembled.notes[0].text, "cut only in part: 2 of its 5 points lie off the 610 x 520 mm bed");
+    // The whole flush square, and of the other only its left side: its top
+    // and bottom edges end off the bed and are dropped whole.
     EXPECT_NEAR(jobFigures(assembled.device.job).cutLengthMm, 40.0 + 10.0, 0.5);
-    EXPECT_NE(inside, nullptr);
+    EXPECT_NE(flush, nullptr);
 }
 
 TEST_F(BedJobAssemblyTest, RefusesWhatCannotBecomeAJob)

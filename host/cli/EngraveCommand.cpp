@@ -178,7 +178,7 @@ public:
 private:
     bool fail(const std::string& line)
     {
-        progress.finishStage();
+        progress.stopStage();
         errors << line << '\n';
         return false;
     }
@@ -214,7 +214,7 @@ private:
         progress.startStage("import");
         const std::optional<Design> design = loadDesign(request.design, errors);
         if (!design) {
-            progress.finishStage();
+            progress.stopStage();
             return false;
         }
         if (design->shapes.empty())

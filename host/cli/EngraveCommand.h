@@ -35,7 +35,8 @@
 //
 // Progress of the long stages goes to the error stream: on a terminal one
 // line redrawn in place (stage, percent, bar), elsewhere "progress: N%"
-// lines (ProgressLine.h); each stage ends with "<stage>: done in S.SS s".
+// lines (ProgressLine.h); each stage ends with "<stage>: done in S.SS s", or
+// "<stage>: stopped after S.SS s" when it failed.
 #pragma once
 
 #include "HostPlugins.h"

@@ -98,6 +98,12 @@ void ProgressLine::finishStage()
     finishLocked();
 }
 
+void ProgressLine::stopStage()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    finishLocked(": stopped after ");
+}
+
 std::function<void(int)> ProgressLine::updater()
 {
     return [this](int percent) { update(percent); };
@@ -112,14 +118,14 @@ void ProgressLine::clearLocked()
     shown = -1;
 }
 
-void ProgressLine::finishLocked()
+void ProgressLine::finishLocked(const char* ending)
 {
     if (!staged)
         return;
     staged = false;
     if (form == Form::InPlace && shown >= 0)
         out << kRestartLine;
-    out << stage << ": done in " << secondsText(std::chrono::steady_clock::now() - started) << " s\n";
+    out << stage << ending << secondsText(std::chrono::steady_clock::now() - started) << " s\n";
     out.flush();
 }
 

@@ -49,11 +49,15 @@ public:
     // place of the bar on a terminal). Nothing without a stage.
     void finishStage();
 
+    // Ends the stage with "<name>: stopped after S.SS s", for a stage that
+    // failed. Nothing without a stage.
+    void stopStage();
+
     // update() as a function, for callbacks such as a bed's progress.
     std::function<void(int)> updater();
 
 private:
-    void finishLocked();
+    void finishLocked(const char* ending = ": done in ");
     void clearLocked();
 
     std::ostream& out;

@@ -152,6 +152,7 @@ TEST(EngraveCommand, EachWayTheRoadCannotGoOnIsOneLine)
         int exitCode;
         std::string error;
         const LinkedPlugins* algorithms = &realAlgorithms();
+        const char* stoppedStage = nullptr; // the stage in progress, which says it stopped
     };
     static const LinkedPlugins previewOnly({TRACE_ROUTER_PATH});
     static const LinkedPlugins packerOnly({SHEET_PACKER_PATH});
@@ -173,12 +174,13 @@ TEST(EngraveCommand, EachWayTheRoadCannotGoOnIsOneLine)
          "item 5 fits on no bed: the packer found no place for it on a bed of 610 x 520 mm\n"},
         {"a bitmap that does not rasterize", photo,
          [](const Workshop& w, unsigned short) { return w.arguments({"--dpi", "16777216"}); }, 1,
-         "job 0: item 1: its bitmap does not rasterize: "},
+         "job 0: item 1: its bitmap does not rasterize: ", &realAlgorithms(), "job 0 rasterizing"},
         {"a bed of which nothing is engraved", design(rectangle(1, 40, 30, ", \"settings\": {\"power\": 0}")), local,
          1, "job 0: nothing to send, no item of the bed is engraved\n"},
         {"an engraver that refuses the job", oneCut, atEngraver, 1,
          "job 0: not sent: job not accepted: The engraver refused the job at the receive-job command (reply byte "
-         "0x01)\n"},
+         "0x01)\n",
+         &realAlgorithms(), "job 0 sending"},
         {"an engraver that cannot be reached", oneCut,
          [](const Workshop& w, unsigned short) { return w.arguments(at(unusedPort())); }, 1,
          "driver is not valid: Could not connect to printer: "},
@@ -217,6 +219,10 @@ TEST(EngraveCommand, EachWayTheRoadCannotGoOnIsOneLine)
         EXPECT_EQ(occurrences(run.errors, c.error), 1) << c.name << ": " << run.errors;
         EXPECT_EQ(run.out.find(": sent to "), std::string::npos) << c.name;
         EXPECT_FALSE(QFile::exists(QDir(workshop.out()).filePath("job-0.df"))) << c.name << ": nothing was kept";
+        if (c.stoppedStage) {
+            EXPECT_EQ(occurrences(run.errors, std::string(c.stoppedStage) + ": stopped after "), 1) << c.name;
+            EXPECT_EQ(occurrences(run.errors, std::string(c.stoppedStage) + ": done in "), 0) << c.name;
+        }
     }
 }
 

@@ -167,6 +167,26 @@ TEST(ProgressLine, OtherOutputOnTheTerminalStartsOnALineOfItsOwn)
         << ::testing::PrintToString(text);
 }
 
+TEST(ProgressLine, AStoppedStageSaysSoWithItsTime)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        StandardErrorTo pipe(ends[1]);
+        ProgressLine progress(std::cerr, ProgressLine::Form::Lines);
+        progress.startStage("sending");
+        progress.update(30);
+        progress.stopStage();
+        progress.stopStage(); // no stage: nothing
+    }
+    ::close(ends[1]);
+    const std::string text = drain(ends[0]);
+    ::close(ends[0]);
+    EXPECT_EQ(text.rfind("progress: 30%\nsending: stopped after ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), " s\n") << text;
+    EXPECT_EQ(text.find("done in"), std::string::npos) << text;
+}
+
 TEST(ProgressLine, AFileIsNoTerminal)
 {
     char name[] = "/tmp/progress-XXXXXX";

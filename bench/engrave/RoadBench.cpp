@@ -366,7 +366,7 @@ void printRoadTable()
         auto& v = figures.values;
         const double road = roadSeconds(v);
         const double memoryGoal = v["data_file_mb"] + v["bitmap_mb"] + kMemorySlackMb;
-        std::printf("%7d | %8.2f %8.2f %10.2f %8.2f %8.2f %8.2f | %8.2f %8s | %9.1f %9.1f %7.2f\n", threads,
+        std::printf("%7d | %8.2f %8.2f %10.2f %8.3f %8.3f %8.3f | %8.2f %8s | %9.1f %9.1f %7.2f\n", threads,
                     v["import_s"], v["packing_s"], v["assembly_s"] - v["planning_s"], v["planning_s"], v["encoding_s"],
                     v["sending_s"], road, threads == 8 ? "< 10" : "-", v["road_peak_mb"], memoryGoal,
                     v["road_peak_mb"] / memoryGoal);

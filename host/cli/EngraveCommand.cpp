@@ -372,7 +372,7 @@ private:
             driver.ip = "127.0.0.1";
             driver.port = std::to_string(receiver->port());
             info << "engraver: none given (--ip), so a receiver of our own on 127.0.0.1 port " << receiver->port()
-                 << " takes the jobs and keeps them in " << shown(receiver->folder()) << '\n';
+                 << " takes the jobs and keeps them in " << shown(request.folder) << '\n';
         }
         connection = DriverConnection::open(driver, errors);
         return connection != nullptr;
@@ -500,7 +500,8 @@ private:
             return fail(printableExcerpt(error.what(), 200));
         }
         progress.finishStage();
-        info << name << ": read back from " << shown(job->dataFilePath) << ": the raster rows in " << shown(burned)
+        info << name << ": read back from " << shown(outputPath(QFileInfo(job->dataFilePath).fileName()))
+             << ": the raster rows in " << shown(burned)
              << ", the cuts as hp2xx draws them in " << shown(vectors) << '\n';
         return true;
     }

@@ -3,6 +3,7 @@
 // listed in host/cli/HostCommands.cpp; `layouthost COMMAND --help` prints
 // each one's usage.
 #include "HostCommands.h"
+#include "ProgressLine.h"
 #include "SanitizerSuppressions.h"
 
 #include "algorithm/AlgorithmLoader.h"
@@ -16,11 +17,13 @@ namespace {
 QtMessageHandler qtHandler = nullptr;
 
 // The offscreen platform says on every dialog it shows that it keeps no
-// window sizes; that says nothing to the host's user.
+// window sizes; that says nothing to the host's user. Other messages start
+// on a line of their own, not after a progress bar.
 void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
+    host::ProgressLine::clearForOtherOutput();
     qtHandler(type, context, message);
 }
 

@@ -1,4 +1,6 @@
-// The parts of the engrave road's benchmark that stand on code already there.
+// The engrave road's benchmark: the whole road on a full bed (RoadBench.h),
+// and beside it, in the same run, rasterizing against QPainter and packing
+// at scale.
 //
 // Rasterizing: a 300 x 300 mm photo-like bitmap in a 200-point outline at
 // 500 dpi, rasterizeItem on 1 and 8 threads beside QPainter rendering the
@@ -31,6 +33,8 @@
 
 #include "PhotoItems.h"
 #include "PlainRaster.h"
+#include "ProcessMemory.h"
+#include "RoadBench.h"
 #include "TestScene.h"
 
 #include "geometry/ClipperUnits.h"
@@ -68,12 +72,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using enginebench::Clock;
+using enginebench::resetPeakMemory;
+using enginebench::secondsSince;
+using enginebench::statusKilobytes;
 
 // ---- Rasterizing beside QPainter ----
 
@@ -231,9 +233,6 @@ std::size_t rowBytes(const Lumbra::Job::RasterChunk& chunk)
     return bytes;
 }
 
-long statusKilobytes(const char* field);
-void resetPeakMemory();
-
 // The peak resident memory above the level before, of one rasterization;
 // the memory freed before goes back to the system first, so that reusing it
 // counts too.
@@ -349,23 +348,6 @@ std::vector<QPolygonF> smallParts(int count)
         parts.push_back(outline);
     }
     return parts;
-}
-
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    }
-    return -1;
-}
-
-// Sets the peak resident size back to the current one (Linux 4.0 and later).
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 ClipperLib::Path clipperPath(const QPolygonF& polygon)
@@ -608,16 +590,7 @@ PackingFigures runPackingSize(int count)
             + " GB address-space limit (ENGRAVE_BENCH_PACK_MEMORY_GB)";
         return figures;
     }
-    std::istringstream lines(child.readAllStandardOutput().toStdString());
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string key;
-        double value = 0.0;
-        std::string more;
-        if (fields >> key >> value && !(fields >> more))
-            figures.values[key] = value;
-    }
+    figures.values = enginebench::childFigures(child.readAllStandardOutput().toStdString());
     if (figures.values["faults"] != 0)
         figures.failure = "overlapping parts or parts off the bed";
     else if (figures.values["placed"] != count)
@@ -735,6 +708,14 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        if (argument.rfind("--road-child=", 0) == 0) {
+            QApplication application(argc, argv);
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+            return enginebench::runRoadChild(std::stoi(argument.substr(13)));
+        }
+    }
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -744,6 +725,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     rasterScene.reset();
     printRasterTable();
+    enginebench::printRoadTable();
     printPackingTable();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -62,6 +63,14 @@ int wholeNumber(const QJsonValue& value, const std::string& place, double low, d
     if (!std::isfinite(number) || std::trunc(number) != number || number < low || number > high)
         fail(place, expected);
     return static_cast<int>(number);
+}
+
+float penWidth(const QJsonValue& value, const std::string& place)
+{
+    const float width = singleNumber(value, place);
+    if (width < 0.0f)
+        fail(place, "expected a number of 0 or more");
+    return width;
 }
 
 bool boolean(const QJsonValue& value, const std::string& place)
@@ -185,12 +194,7 @@ PrintShape shape(const QJsonValue& value, const std::string& place)
                 {"scale",
                  [&](const QJsonValue& v, const std::string& at) { read.scale = pair(v, at, "expected [sx, sy]"); }},
                 {"color", [&](const QJsonValue& v, const std::string& at) { read.color = colour(v, at); }},
-                {"penWidth",
-                 [&](const QJsonValue& v, const std::string& at) {
-                     read.penWidth = singleNumber(v, at);
-                     if (read.penWidth < 0.0f)
-                         fail(at, "expected a number of 0 or more");
-                 }},
+                {"penWidth", [&](const QJsonValue& v, const std::string& at) { read.penWidth = penWidth(v, at); }},
                 {"outlines", [&](const QJsonValue& v, const std::string& at) { read.outlines = outlines(v, at); }},
                 {"image", [&](const QJsonValue& v, const std::string& at) { read.imageUri = imageUri(v, at); }},
                 {"settings",
@@ -203,6 +207,86 @@ PrintShape shape(const QJsonValue& value, const std::string& place)
                      for (int k = 0; k < children.size(); ++k)
                          read.children.push_back(shape(children.at(k), indexPlace(at, k)));
                  }}});
+    return read;
+}
+
+LaserProfile profile(const QJsonValue& value, const std::string& place)
+{
+    LaserProfile read;
+    bool named = false;
+    readFields(object(value, place, "expected a profile object {\"name\": ..., \"settings\": {...}}"), place,
+               {{"name",
+                 [&](const QJsonValue& v, const std::string& at) {
+                     if (!v.isString() || v.toString().isEmpty())
+                         fail(at, "expected the profile's name, a text that is not empty");
+                     read.name = v.toString();
+                     named = true;
+                 }},
+                {"settings", [&](const QJsonValue& v, const std::string& at) { read.settings = settings(v, at); }}});
+    if (!named)
+        fail(place + ".name", "missing (a profile is {\"name\": ..., \"settings\": {...}})");
+    return read;
+}
+
+std::vector<LaserProfile> profiles(const QJsonValue& value)
+{
+    std::vector<LaserProfile> read;
+    const QJsonArray entries = list(value, "profiles", "expected a list of profiles");
+    for (int k = 0; k < entries.size(); ++k) {
+        const std::string place = indexPlace("profiles", k);
+        read.push_back(profile(entries.at(k), place));
+        for (int other = 0; other < k; ++other) {
+            if (read[std::size_t(other)].name == read.back().name)
+                fail(place + ".name", "\"" + printableExcerpt(read.back().name.toStdString())
+                                          + "\" is already the name of " + indexPlace("profiles", other));
+        }
+    }
+    return read;
+}
+
+DesignMapping mapping(const QJsonValue& value, const std::string& place, const std::vector<LaserProfile>& known)
+{
+    DesignMapping read;
+    int properties = 0;
+    bool hasProfile = false;
+    const auto property = [&](PrintProperty taken) {
+        read.property = taken;
+        ++properties;
+    };
+    readFields(object(value, place, "expected a mapping object such as {\"color\": \"#ff0000\", \"profile\": ...}"),
+               place,
+               {{"color", [&](const QJsonValue& v, const std::string& at) { property(PrintProperty::ofColor(colour(v, at))); }},
+                {"penWidth",
+                 [&](const QJsonValue& v, const std::string& at) { property(PrintProperty::ofWidth(penWidth(v, at))); }},
+                {"id",
+                 [&](const QJsonValue& v, const std::string& at) {
+                     property(PrintProperty::ofId(
+                         wholeNumber(v, at, 0, kMaxItemId, "expected a whole number from 0 to 2147483646")));
+                 }},
+                {"profile", [&](const QJsonValue& v, const std::string& at) {
+                     if (!v.isString())
+                         fail(at, "expected the name of a profile of the design");
+                     read.profile = v.toString();
+                     hasProfile = true;
+                     const bool found = std::any_of(known.begin(), known.end(),
+                                                    [&](const LaserProfile& p) { return p.name == read.profile; });
+                     if (!found)
+                         fail(at, "\"" + printableExcerpt(read.profile.toStdString())
+                                      + "\" is not the name of a profile of the design");
+                 }}});
+    if (properties != 1)
+        fail(place, "expected exactly one of \"color\", \"penWidth\" and \"id\" beside \"profile\"");
+    if (!hasProfile)
+        fail(place + ".profile", "missing (a mapping names the profile it maps to)");
+    return read;
+}
+
+std::vector<DesignMapping> mappings(const QJsonValue& value, const std::vector<LaserProfile>& known)
+{
+    std::vector<DesignMapping> read;
+    const QJsonArray entries = list(value, "mappings", "expected a list of mappings");
+    for (int k = 0; k < entries.size(); ++k)
+        read.push_back(mapping(entries.at(k), indexPlace("mappings", k), known));
     return read;
 }
 
@@ -229,7 +313,7 @@ DesignFileError::DesignFileError(const std::string& place, const std::string& pr
 {
 }
 
-std::vector<PrintShape> readDesign(const QByteArray& json)
+Design readDesign(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -239,27 +323,35 @@ std::vector<PrintShape> readDesign(const QByteArray& json)
         fail("design", "expected an object {\"shapes\": [...]}");
     const QJsonObject top = document.object();
     for (auto entry = top.begin(); entry != top.end(); ++entry) {
-        if (entry.key() != QLatin1String("shapes"))
-            fail(keyPlace(std::string(), entry.key()), "unknown key (a design holds only \"shapes\")");
+        if (entry.key() != QLatin1String("shapes") && entry.key() != QLatin1String("profiles")
+            && entry.key() != QLatin1String("mappings"))
+            fail(keyPlace(std::string(), entry.key()),
+                 "unknown key (a design holds \"shapes\", \"profiles\" and \"mappings\")");
     }
     if (!top.contains(QLatin1String("shapes")))
         fail("shapes", "missing (a design is {\"shapes\": [...]})");
     const QJsonArray shapes = list(top.value(QLatin1String("shapes")), "shapes", "expected a list of shapes");
-    std::vector<PrintShape> read;
-    read.reserve(static_cast<std::size_t>(shapes.size()));
+    Design read;
+    read.shapes.reserve(static_cast<std::size_t>(shapes.size()));
     for (int k = 0; k < shapes.size(); ++k)
-        read.push_back(shape(shapes.at(k), indexPlace("shapes", k)));
+        read.shapes.push_back(shape(shapes.at(k), indexPlace("shapes", k)));
+    // The mappings name the profiles, so the profiles are read first
+    // wherever they stand in the file.
+    if (top.contains(QLatin1String("profiles")))
+        read.profiles = profiles(top.value(QLatin1String("profiles")));
+    if (top.contains(QLatin1String("mappings")))
+        read.mappings = mappings(top.value(QLatin1String("mappings")), read.profiles);
     return read;
 }
 
-std::vector<PrintShape> readDesignFile(const QString& path)
+Design readDesignFile(const QString& path)
 {
     QByteArray json;
     if (!platform::readRegularFile(path, json))
         fail("file", "not a readable regular file");
-    std::vector<PrintShape> shapes = readDesign(json);
-    checkDesign(shapes, QFileInfo(path).absolutePath());
-    return shapes;
+    Design design = readDesign(json);
+    checkDesign(design.shapes, QFileInfo(path).absolutePath());
+    return design;
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 #include "PrintableText.h"
 
 #include "algorithm/Algorithm.h"
+#include "algorithm/AlgorithmLoader.h"
 #include "algorithm/AlgorithmRun.h"
 #include "commands/CreateCommand.h"
 #include "items/InformationMessage.h"
@@ -20,7 +21,30 @@
 
 namespace host {
 
-std::optional<std::vector<PrintShape>> loadDesign(const QString& path, std::ostream& errors)
+namespace {
+
+// The property of a mapping as a sentence names it.
+std::string propertyText(const PrintProperty& property)
+{
+    switch (property.kind) {
+    case PrintProperty::Color:
+        return "the colour " + property.color.name().toStdString();
+    case PrintProperty::Width:
+        return "the pen width " + QString::number(double(property.width)).toStdString();
+    default:
+        return "the id " + std::to_string(property.id);
+    }
+}
+
+const LaserProfile& profileNamed(const Design& design, const QString& name)
+{
+    return *std::find_if(design.profiles.begin(), design.profiles.end(),
+                         [&name](const LaserProfile& profile) { return profile.name == name; });
+}
+
+} // namespace
+
+std::optional<Design> loadDesign(const QString& path, std::ostream& errors)
 {
     try {
         return readDesignFile(path);
@@ -30,13 +54,16 @@ std::optional<std::vector<PrintShape>> loadDesign(const QString& path, std::ostr
     }
 }
 
-DesignPlacement::DesignPlacement(std::ostream& messages)
+DesignPlacement::DesignPlacement(std::ostream& messages, RunProgress progress)
+    : messages(messages)
 {
     setInformationMessageSink([&messages](QWidget*, const QString& title, const QString& text) {
         messages << printableExcerpt(title.toStdString()) << ": " << printableText(text.toStdString()) << '\n';
     });
+    if (!progress)
+        progress = [&messages](int percent) { messages << "progress: " << percent << "%\n"; };
     QObject::connect(hostScene.scene.progressDialog->progressBar, &QProgressBar::valueChanged, &hostScene.window,
-                     [&messages](int percent) { messages << "progress: " << percent << "%\n"; });
+                     std::move(progress));
 }
 
 DesignPlacement::~DesignPlacement()
@@ -44,10 +71,9 @@ DesignPlacement::~DesignPlacement()
     setInformationMessageSink(InformationMessageSink());
 }
 
-std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
-                                   const std::optional<AlgorithmDescriptor>& packing)
+std::string DesignPlacement::place(const Design& design, const std::optional<AlgorithmDescriptor>& packing)
 {
-    for (const PrintShape& shape : shapes) {
+    for (const PrintShape& shape : design.shapes) {
         auto command = packing ? std::make_shared<CreateCommand>(&hostScene.scene, shape, true, true, *packing)
                                : std::make_shared<CreateCommand>(&hostScene.scene, shape, true);
         commands.push_back(command);
@@ -58,15 +84,30 @@ std::string DesignPlacement::place(const std::vector<PrintShape>& shapes,
             return "shapes[" + std::to_string(commands.size() - 1)
                 + "]: the packing run failed: " + printableExcerpt(failure.toStdString());
     }
+    addProfilesAndMappings(design);
     return std::string();
+}
+
+void DesignPlacement::addProfilesAndMappings(const Design& design)
+{
+    for (const LaserProfile& profile : design.profiles)
+        hostScene.profileModel.appendProfile(profile);
+    for (std::size_t k = 0; k < design.mappings.size(); ++k) {
+        const DesignMapping& mapping = design.mappings[k];
+        const int before = hostScene.mappingModel.rowCount();
+        hostScene.settingsHub.mapPropertyToProfile(mapping.property, profileNamed(design, mapping.profile));
+        if (hostScene.mappingModel.rowCount() == before)
+            messages << "mappings[" << k << "]: no item has " << propertyText(mapping.property)
+                     << ", so the mapping applies to nothing\n";
+    }
 }
 
 bool DesignPlacement::placeUnpacked(const QString& path, std::ostream& errors)
 {
-    const std::optional<std::vector<PrintShape>> shapes = loadDesign(path, errors);
-    if (!shapes)
+    const std::optional<Design> design = loadDesign(path, errors);
+    if (!design)
         return false;
-    const std::string failure = place(*shapes, std::nullopt);
+    const std::string failure = place(*design, std::nullopt);
     if (failure.empty())
         return true;
     errors << failure << '\n';
@@ -76,10 +117,25 @@ bool DesignPlacement::placeUnpacked(const QString& path, std::ostream& errors)
 QList<LayoutItem*> DesignPlacement::topLevelItems() const
 {
     QList<LayoutItem*> items;
-    for (const auto& entry : hostScene.scene.jobs)
-        items += host::topLevelItems(*entry.second);
+    for (const PrintJob* job : jobsById(hostScene.scene))
+        items += host::topLevelItems(*job);
     std::sort(items.begin(), items.end(), [](const LayoutItem* a, const LayoutItem* b) { return a->id < b->id; });
     return items;
+}
+
+std::string DesignPlacement::runOn(AlgorithmLoader& loader, const QString& id,
+                                   const QList<AlgorithmParameter>& parameters, const QList<LayoutItem*>& items,
+                                   std::shared_ptr<Algorithm>& algorithm)
+{
+    hostScene.scene.clearSelection();
+    hostScene.scene.selectItems(items);
+    const QString created = loader.create(id, &hostScene.scene, parameters, algorithm);
+    if (!created.isEmpty())
+        return printableExcerpt(created.toStdString());
+    const std::string failure = run(algorithm, loader.find(id)->descriptor.title);
+    if (!failure.empty())
+        return "the run of " + printableExcerpt(id.toStdString()) + " failed: " + failure;
+    return std::string();
 }
 
 std::string DesignPlacement::run(const std::shared_ptr<Algorithm>& algorithm, const QString& title)

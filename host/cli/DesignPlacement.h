@@ -2,13 +2,14 @@
 // and algorithm runs on it behind the scene's progress dialog.
 #pragma once
 
+#include "DesignFile.h"
 #include "HostScene.h"
 
 #include "algorithm/AlgorithmDescriptor.h"
-#include "records/PrintShape.h"
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,41 +17,61 @@
 #include <vector>
 
 class Algorithm;
+class AlgorithmLoader;
 class CreateCommand;
 class LayoutItem;
 
 namespace host {
 
-// The shapes of the design file at `path`; none, after one line
+// The design file at `path`; none, after one line
 // "<path>: <place>: <problem>" on `errors`, when it is refused.
-std::optional<std::vector<PrintShape>> loadDesign(const QString& path, std::ostream& errors);
+std::optional<Design> loadDesign(const QString& path, std::ostream& errors);
+
+// Receives the percent that the progress bar of a run shows, on the GUI
+// thread.
+using RunProgress = std::function<void(int percent)>;
 
 class DesignPlacement {
 public:
     // Sets up the scene. While the object lives, the layout's "File Import"
-    // messages and the progress of every run (as "progress: N%", from the
-    // progress bar that the runs' progressChanged reaches) go to `messages`.
-    explicit DesignPlacement(std::ostream& messages);
+    // messages go to `messages`, and so does the progress of every run (as
+    // "progress: N%", from the progress bar that the runs' progressChanged
+    // reaches) unless `progress` is given, which then receives it.
+    explicit DesignPlacement(std::ostream& messages, RunProgress progress = {});
     ~DesignPlacement();
     DesignPlacement(const DesignPlacement&) = delete;
     DesignPlacement& operator=(const DesignPlacement&) = delete;
 
-    // Executes one CreateCommand (normalize true) per top-level shape, in
-    // order, through the command processor into job 0. With `packing` the
-    // commands pack their items automatically with that descriptor; each
-    // packing run has finished before the next shape is placed. The commands
-    // are kept in `commands`. Returns an empty string, or, when a packing run
-    // threw, "shapes[K]: the packing run failed: <what>" (the shapes after it
-    // are not placed).
-    std::string place(const std::vector<PrintShape>& shapes, const std::optional<AlgorithmDescriptor>& packing);
+    // Executes one CreateCommand (normalize true) per top-level shape of
+    // `design`, in order, through the command processor into job 0. With
+    // `packing` the commands pack their items automatically with that
+    // descriptor; each packing run has finished before the next shape is
+    // placed. The commands are kept in `commands`. Then the design's
+    // profiles are appended to the profile model and each of its mappings is
+    // added with SettingsHub::mapPropertyToProfile, in file order, once the
+    // items have registered their properties; a mapping whose property no
+    // item has adds nothing and is one line on the messages stream
+    // ("mappings[1]: no item has the colour #00ff00, so the mapping applies
+    // to nothing"). Returns an empty string, or, when a packing run threw,
+    // "shapes[K]: the packing run failed: <what>" (the shapes after it, the
+    // profiles and the mappings are not placed).
+    std::string place(const Design& design, const std::optional<AlgorithmDescriptor>& packing);
 
-    // Loads the design file at `path` (loadDesign) and places its shapes
-    // without packing. Returns false after saying why on `errors` when the
-    // design is refused or not placed.
+    // Loads the design file at `path` (loadDesign) and places it without
+    // packing. Returns false after saying why on `errors` when the design is
+    // refused or not placed.
     bool placeUnpacked(const QString& path, std::ostream& errors);
 
     // The top-level items of every job, in ascending id.
     QList<LayoutItem*> topLevelItems() const;
+
+    // Selects `items` alone, creates the algorithm `id` through `loader` with
+    // `parameters` into `algorithm` and runs it (run, with its descriptor's
+    // title). Returns an empty string, or one line: the loader's text when
+    // the algorithm cannot be created, "the run of <id> failed: <what>" when
+    // the run threw.
+    std::string runOn(AlgorithmLoader& loader, const QString& id, const QList<AlgorithmParameter>& parameters,
+                      const QList<LayoutItem*>& items, std::shared_ptr<Algorithm>& algorithm);
 
     // Runs `algorithm` behind the progress dialog with `title` and, when the
     // run has returned, executes it through the command processor. Returns
@@ -63,6 +84,9 @@ public:
 
 private:
     void waitForRun();
+    void addProfilesAndMappings(const Design& design);
+
+    std::ostream& messages;
 };
 
 } // namespace host

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "DescribeCommand.h"
+#include "EngraveCommand.h"
 #include "PlaceCommand.h"
 #include "PrintableText.h"
 #include "RasterCommand.h"
@@ -18,6 +19,7 @@ const std::vector<HostCommand>& hostCommands()
 {
     static const std::vector<HostCommand> commands{
         {"describe", kDescribeSynopsis, runDescribeCommand},
+        {"engrave", kEngraveSynopsis, runEngraveCommand},
         {"send", kSendSynopsis, runSendCommand},
         {"place", kPlaceSynopsis, runPlaceCommand},
         {"run", kRunSynopsis, runRunCommand},

@@ -18,15 +18,6 @@
 namespace host {
 namespace {
 
-QList<const PrintJob*> jobsById(const PrintViewScene& scene)
-{
-    QList<const PrintJob*> jobs;
-    for (const auto& entry : scene.jobs)
-        jobs.append(entry.second.get());
-    std::sort(jobs.begin(), jobs.end(), [](const PrintJob* a, const PrintJob* b) { return a->id < b->id; });
-    return jobs;
-}
-
 QJsonArray pointPair(double a, double b)
 {
     return QJsonArray{a, b};
@@ -72,6 +63,16 @@ QJsonObject jobEntry(const PrintJob& job)
 }
 
 } // namespace
+
+QList<PrintJob*> jobsById(const PrintViewScene& scene)
+{
+    QList<int> ids = scene.jobIds();
+    std::sort(ids.begin(), ids.end());
+    QList<PrintJob*> jobs;
+    for (const int id : ids)
+        jobs.append(scene.findJob(id));
+    return jobs;
+}
 
 QList<LayoutItem*> topLevelItems(const PrintJob& job)
 {

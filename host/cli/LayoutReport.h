@@ -32,6 +32,9 @@ namespace host {
 // Pixels per millimetre of the job images.
 constexpr double kImagePixelsPerMm = 4.0;
 
+// The scene's jobs in ascending id, found through its lookups.
+QList<PrintJob*> jobsById(const PrintViewScene& scene);
+
 // The layout items directly on the bed of `job`, in ascending id; none
 // when the job has no bed.
 QList<LayoutItem*> topLevelItems(const PrintJob& job);

@@ -99,26 +99,41 @@ double fillPercent(const QList<QList<QPolygonF>>& leaves)
     return 100.0 * filledClipperUnits2 / (clipperScale * clipperScale) / boundsAreaMm2;
 }
 
-void printPackingSummary(std::ostream& out, const PrintViewScene& scene, const QList<LayoutItem*>& parts,
-                         const QList<std::shared_ptr<EditCommand>>& commands)
+PackingOutcome packingOutcome(const PrintViewScene& scene, const QList<LayoutItem*>& parts,
+                              const QList<std::shared_ptr<EditCommand>>& commands)
 {
     std::set<const LayoutItem*> moved;
     collectMovedItems(commands, moved);
     std::map<int, QList<const LayoutItem*>> bins;
-    QList<int> unplaced;
+    PackingOutcome outcome;
     for (LayoutItem* part : parts) {
         if (moved.count(part) != 0)
             bins[scene.jobIdOfItem(part)].append(part);
         else
-            unplaced.append(part->id);
+            outcome.unplacedIds.append(part->id);
     }
     for (const auto& [jobId, binParts] : bins) {
         QList<QList<QPolygonF>> outlines;
         for (const LayoutItem* part : binParts)
             outlines += leafOutlines(*part);
-        out << "bin: job " << jobId << ", " << binParts.size() << (binParts.size() == 1 ? " part, " : " parts, ")
-            << fillText(outlines) << " of the used area filled\n";
+        outcome.bins.push_back({jobId, int(binParts.size()), fillText(outlines)});
     }
+    return outcome;
+}
+
+std::string binText(const PackedBin& bin)
+{
+    return "job " + std::to_string(bin.jobId) + ", " + std::to_string(bin.partCount)
+        + (bin.partCount == 1 ? " part, " : " parts, ") + bin.fill + " of the used area filled";
+}
+
+void printPackingSummary(std::ostream& out, const PrintViewScene& scene, const QList<LayoutItem*>& parts,
+                         const QList<std::shared_ptr<EditCommand>>& commands)
+{
+    const PackingOutcome outcome = packingOutcome(scene, parts, commands);
+    for (const PackedBin& bin : outcome.bins)
+        out << "bin: " << binText(bin) << '\n';
+    const QList<int>& unplaced = outcome.unplacedIds;
     if (unplaced.isEmpty()) {
         out << "fits nowhere: none\n";
         return;

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 class EditCommand;
 class LayoutItem;
@@ -15,12 +17,30 @@ class PrintViewScene;
 
 namespace host {
 
+// One bin of a packing run: a job that a move-to-job command of the run put
+// parts into.
+struct PackedBin {
+    int jobId = 0;
+    int partCount = 0;
+    std::string fill; // fillPercent of the parts' leaf outlines, "64.2%", or "an unmeasurable part"
+};
+
+struct PackingOutcome {
+    std::vector<PackedBin> bins; // in ascending job id
+    QList<int> unplacedIds;      // the parts that no move-to-job command names, in the order of `parts`
+};
+
+// What the run did with its `parts`, read as printPackingSummary reads it.
+PackingOutcome packingOutcome(const PrintViewScene& scene, const QList<LayoutItem*>& parts,
+                              const QList<std::shared_ptr<EditCommand>>& commands);
+
+// "job 1, 3 parts, 64.2% of the used area filled".
+std::string binText(const PackedBin& bin);
+
 // Writes, for the `parts` of a run whose commands are `commands` (searched
 // through command groups), one line per bin, in ascending job id:
 //   "bin: job 1, 3 parts, 64.2% of the used area filled"
-// where a bin is a job that a move-to-job command of the run put parts into,
-// and the fill is fillPercent of those parts' leaf outlines (bed
-// coordinates); then
+// (binText of each packingOutcome bin); then
 //   "fits nowhere: 2 parts (ids 7, 9)" or "fits nowhere: none"
 // for the parts that no move-to-job command names (a packer leaves them where
 // they were). Reads the scene on the calling thread; call it after the

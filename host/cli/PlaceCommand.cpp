@@ -63,8 +63,8 @@ int runPlaceCommand(const QStringList& arguments, const HostPlugins& plugins, st
 
     std::ostream& info = outputs.reportToStandardOutput() ? errors : out;
     const AlgorithmLoader::LogStreams log(info, errors);
-    const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().front(), errors);
-    if (!shapes)
+    const std::optional<Design> design = loadDesign(parser.positionalArguments().front(), errors);
+    if (!design)
         return 1;
     std::optional<AlgorithmDescriptor> packing;
     if (parser.isSet(pack)) {
@@ -73,7 +73,7 @@ int runPlaceCommand(const QStringList& arguments, const HostPlugins& plugins, st
             return 1;
     }
     DesignPlacement placement(errors);
-    const std::string failure = placement.place(*shapes, packing);
+    const std::string failure = placement.place(*design, packing);
     if (!failure.empty()) {
         errors << failure << '\n';
         return 1;

@@ -4,11 +4,11 @@
 #include "CommandLine.h"
 #include "DesignPlacement.h"
 #include "OutputFile.h"
+#include "LeafEngraving.h"
 #include "PrintableText.h"
 
 #include "items/LayoutItem.h"
 #include "raster/ChunkPreview.h"
-#include "raster/Rasterizer.h"
 #include "tasks/TaskFailure.h"
 
 #include <QElapsedTimer>
@@ -137,7 +137,8 @@ int runRasterCommand(const QStringList& arguments, const HostPlugins&, std::ostr
     QString error;
     std::unique_ptr<Lumbra::Job::RasterChunk> chunk;
     try {
-        chunk = rasterizeItem(leaf, float(request->dpi), 1.0f, &error);
+        const PrintSettings settings = leafEngraving(leaf, hubResolver(placement.hostScene.settingsHub)).settings;
+        chunk = rasterizeLeaf(leaf, settings, float(request->dpi), &error);
     } catch (...) {
         error = "the rasterizing failed: " + describeCurrentException();
     }

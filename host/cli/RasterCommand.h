@@ -3,10 +3,12 @@
 //
 //   layouthost raster DESIGN --item ID [--dpi N] [--png FILE]
 //
-// The design is placed as the place command places it (without packing);
-// the item with that id is rasterized with its own settings (raster mode,
-// dithering, texture filter, inversion) at N dots per inch (the engraver's
-// 600 by default). Prints the chunk's position and size in dots and the time
+// The design is placed as the place command places it (without packing, its
+// profiles and mappings added); the item with that id is rasterized with
+// the settings the engrave command gives it (LeafEngraving.h: its own where
+// it has them, else those of the mappings that match it), so their raster
+// mode, dithering, texture filter and inversion apply, at N dots per inch
+// (the engraver's 600 by default). Prints the chunk's position and size in dots and the time
 // taken; with --png writes the dithered chunk, one pixel per dot, black on
 // white, as the raster preview draws it.
 #pragma once

@@ -88,8 +88,8 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
 
     std::ostream& info = outputs.reportToStandardOutput() ? errors : out;
     const AlgorithmLoader::LogStreams log(info, errors);
-    const std::optional<std::vector<PrintShape>> shapes = loadDesign(parser.positionalArguments().at(1), errors);
-    if (!shapes)
+    const std::optional<Design> design = loadDesign(parser.positionalArguments().at(1), errors);
+    if (!design)
         return 1;
     AlgorithmLoader& loader = plugins.algorithms();
     const AlgorithmPlugin* plugin = loader.find(id);
@@ -106,25 +106,17 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
     }
 
     DesignPlacement placement(errors);
-    placement.place(*shapes, std::nullopt);
+    placement.place(*design, std::nullopt);
     const std::optional<QList<LayoutItem*>> chosen = itemsToSelect(
         placement, parser.isSet(select) ? std::optional<QString>(parser.value(select)) : std::nullopt, errors);
     if (!chosen)
         return 1;
     if (id == QLatin1String(kPackingAlgorithmId) && !binIsAnItem(placement, parameters, errors))
         return 1;
-    placement.hostScene.scene.clearSelection();
-    placement.hostScene.scene.selectItems(*chosen);
-
     std::shared_ptr<Algorithm> algorithm;
-    const QString created = loader.create(id, &placement.hostScene.scene, parameters, algorithm);
-    if (!created.isEmpty()) {
-        errors << printableExcerpt(created.toStdString()) << '\n';
-        return 1;
-    }
-    const std::string failure = placement.run(algorithm, plugin->descriptor.title);
+    const std::string failure = placement.runOn(loader, id, parameters, *chosen, algorithm);
     if (!failure.empty()) {
-        errors << "the run of " << printableExcerpt(id.toStdString()) << " failed: " << failure << '\n';
+        errors << failure << '\n';
         return 1;
     }
     if (id == QLatin1String(kPackingAlgorithmId))

@@ -4,35 +4,19 @@
 #include "SendCommand.h"
 
 #include "CommandLine.h"
-#include "DriverLoader.h"
-#include "HostJob.h"
+#include "DemoJob.h"
+#include "DriverConnection.h"
 #include "JobFile.h"
-#include "PluginLibrary.h"
 #include "PrintableText.h"
 
-#include "device/DriverInfo.h"
-
-#include <boost/asio/ip/address.hpp>
-#include <boost/system/system_error.hpp>
-
-#include <algorithm>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace host {
 namespace {
 
-using Lumbra::Drivers::AbstractDriver;
-using Lumbra::Drivers::DriverInfo;
-using Lumbra::Drivers::DriverSettings;
-
-const char* const kDefaultDriver = "KorrinVexaDriver";
-
 struct SendOptions {
-    std::optional<std::string> ip;
-    std::optional<std::string> port;
-    std::string driverId;
+    DriverRequest driver;
     std::optional<std::string> jobFile;
 };
 
@@ -46,7 +30,7 @@ std::optional<int> parseOptions(const QStringList& arguments, SendOptions& optio
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port of the engraver, 1 to 65535."),
                                   QStringLiteral("PORT"));
     const QCommandLineOption driver(QStringLiteral("driver"), QStringLiteral("Id of the driver to use."),
-                                    QStringLiteral("ID"), QString::fromLatin1(kDefaultDriver));
+                                    QStringLiteral("ID"), QString::fromLatin1(kDefaultDriverId));
     parser.addOptions({ip, port, driver});
     parser.addPositionalArgument(QStringLiteral("JOBFILE"),
                                  QStringLiteral("Job file to send (format in host/cli/JobFile.h); "
@@ -55,10 +39,10 @@ std::optional<int> parseOptions(const QStringList& arguments, SendOptions& optio
     if (const std::optional<int> exitCode = commandLine.parse(arguments, 1, out, errors))
         return exitCode;
     if (parser.isSet(ip))
-        options.ip = parser.value(ip).toStdString();
+        options.driver.ip = parser.value(ip).toStdString();
     if (parser.isSet(port))
-        options.port = parser.value(port).toStdString();
-    options.driverId = parser.value(driver).toStdString();
+        options.driver.port = parser.value(port).toStdString();
+    options.driver.driverId = parser.value(driver).toStdString();
     if (!parser.positionalArguments().isEmpty())
         options.jobFile = parser.positionalArguments().front().toStdString();
     return std::nullopt;
@@ -76,79 +60,6 @@ std::optional<HostJob> loadJob(const SendOptions& options, std::ostream& errors)
     }
 }
 
-// The record of the driver called `id` in `folder`, or none. Libraries that
-// cannot be used are reported one line each.
-std::optional<DriverInfo> findDriver(const std::string& folder, const std::string& id, std::ostream& errors)
-{
-    const LoadedDrivers loaded = loadDrivers(folder, errors);
-    const auto found = std::find_if(loaded.drivers.begin(), loaded.drivers.end(),
-                                    [&id](const DriverInfo& info) { return info.id == id; });
-    if (found == loaded.drivers.end())
-        return std::nullopt;
-    return *found;
-}
-
-bool isPortNumber(const std::string& text)
-{
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const int port = std::stoi(text);
-    return port >= 1 && port <= 65535;
-}
-
-bool isAddress(const std::string& text)
-{
-    boost::system::error_code error;
-    boost::asio::ip::make_address(text, error);
-    return !error;
-}
-
-// The problem with the "ip" or "port" setting, naming the setting, its value
-// and what is allowed; empty when both are fine or absent (a missing setting
-// is the driver's to report).
-std::string settingsProblem(const DriverSettings& settings)
-{
-    const auto shown = [](const std::string& value) { return "\"" + printableExcerpt(value) + "\""; };
-    const auto port = settings.find("port");
-    if (port != settings.end() && !isPortNumber(port->second))
-        return "setting \"port\" is " + shown(port->second) + ": a port is a whole number from 1 to 65535";
-    const auto ip = settings.find("ip");
-    if (ip != settings.end() && !isAddress(ip->second))
-        return "setting \"ip\" is " + shown(ip->second)
-            + ": an address is a literal IPv4 or IPv6 address, such as 192.168.1.20 or fd00::20";
-    return std::string();
-}
-
-std::string addressOf(const DriverSettings& settings)
-{
-    const auto value = [&](const char* key) {
-        const auto found = settings.find(key);
-        return found == settings.end() ? std::string("(none)") : printableExcerpt(found->second);
-    };
-    return value("ip") + " port " + value("port");
-}
-
-// Sends the job; true when every step was acknowledged. Refusals that the
-// driver makes before it sends anything are local errors, not answers of the
-// engraver.
-bool sendJob(AbstractDriver& driver, const HostJob& job, std::ostream& errors)
-{
-    try {
-        driver.sendJob(job.job);
-        return true;
-    } catch (const std::invalid_argument& error) {
-        errors << "the driver refused the job before sending anything (local error): "
-               << printableExcerpt(error.what()) << '\n';
-    } catch (const std::logic_error& error) {
-        errors << "the driver cannot send (local error): " << printableExcerpt(error.what()) << '\n';
-    } catch (const boost::system::system_error& error) {
-        errors << "the connection to the engraver failed while sending: " << printableExcerpt(error.what()) << '\n';
-    } catch (...) {
-        errors << "job not accepted: " << currentExceptionText() << '\n';
-    }
-    return false;
-}
-
 } // namespace
 
 int runSendCommand(const QStringList& arguments, const HostPlugins& plugins, std::ostream& out, std::ostream& errors)
@@ -159,43 +70,17 @@ int runSendCommand(const QStringList& arguments, const HostPlugins& plugins, std
     const std::optional<HostJob> job = loadJob(options, errors);
     if (!job)
         return 1;
-    const std::optional<DriverInfo> info = findDriver(plugins.driverFolder, options.driverId, errors);
-    if (!info) {
-        errors << "no driver " << printableExcerpt(options.driverId) << " found\n";
+    options.driver.folder = plugins.driverFolder;
+    const std::unique_ptr<DriverConnection> connection = DriverConnection::open(options.driver, errors);
+    if (!connection)
+        return 1;
+    const std::string failure = connection->send(job->job);
+    if (!failure.empty()) {
+        errors << failure << '\n';
         return 1;
     }
-
-    DriverSettings settings = info->defaultSettings;
-    if (options.ip)
-        settings["ip"] = *options.ip;
-    if (options.port)
-        settings["port"] = *options.port;
-    const std::string problem = settingsProblem(settings);
-    if (!problem.empty()) {
-        errors << problem << '\n';
-        return 1;
-    }
-    const std::string address = addressOf(settings);
-
-    std::unique_ptr<AbstractDriver, Lumbra::Drivers::DestroyDriverFunction> driver(nullptr, info->destroy);
-    try {
-        driver.reset(info->create(settings));
-    } catch (...) {
-        errors << "driver settings rejected (" << address << "): " << currentExceptionText() << '\n';
-        return 1;
-    }
-    if (!driver) {
-        errors << "driver " << printableExcerpt(info->id) << " created no driver object\n";
-        return 1;
-    }
-    if (!driver->valid) {
-        errors << "driver is not valid: " << printableExcerpt(driver->errorMessage) << '\n';
-        return 1;
-    }
-    if (!sendJob(*driver, *job, errors))
-        return 1;
     out << "sent: the engraver acknowledged every step (job \"" << printableExcerpt(job->job.name) << "\", number "
-        << printableExcerpt(job->job.number) << ", " << address << ")\n";
+        << printableExcerpt(job->job.number) << ", " << connection->address() << ")\n";
     return 0;
 }
 

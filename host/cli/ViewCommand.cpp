@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "DesignPlacement.h"
+#include "LayoutReport.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
 
@@ -18,7 +19,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,8 +119,8 @@ LayoutItem* topLevelItem(const DesignPlacement& placement, int id, std::ostream&
 int nextFreeColumn(const PrintViewScene& scene)
 {
     int column = 0;
-    for (const auto& entry : scene.jobs)
-        column = std::max(column, entry.second->gridColumn + 1);
+    for (const PrintJob* job : jobsById(scene))
+        column = std::max(column, job->gridColumn + 1);
     return column;
 }
 
@@ -131,7 +131,7 @@ bool moveToJobs(DesignPlacement& placement, const std::vector<JobRequest>& moves
         LayoutItem* item = topLevelItem(placement, move.itemId, errors);
         if (!item)
             return false;
-        if (scene.jobs.find(move.jobId) == scene.jobs.end())
+        if (scene.findJob(move.jobId) == nullptr)
             scene.createJob(nextFreeColumn(scene), 0, move.jobId);
         placement.hostScene.commandProcessor.execute(
             std::make_shared<MoveItemToJobCommand>(&scene, item, move.jobId), true);
@@ -176,8 +176,8 @@ bool runPreviews(DesignPlacement& placement, const std::vector<int>& ids, std::o
 QRectF shownSceneRect(const PrintViewScene& scene)
 {
     QRectF beds;
-    for (const auto& entry : scene.jobs)
-        beds = beds.united(entry.second->bedRect->sceneBoundingRect());
+    for (const PrintJob* job : jobsById(scene))
+        beds = beds.united(job->bedRect->sceneBoundingRect());
     return beds.adjusted(-kSideMarginMm, -kTopMarginMm, kSideMarginMm, kSideMarginMm);
 }
 
@@ -269,12 +269,8 @@ int runViewCommand(const QStringList& arguments, const HostPlugins&, std::ostrea
     }
     out << "picture: " << shown(request->png) << " (" << kViewPictureSize.width() << " x "
         << kViewPictureSize.height() << " px)\n";
-    std::map<int, const PrintJob*> jobs;
-    for (const auto& entry : hostScene.scene.jobs)
-        jobs.emplace(entry.first, entry.second.get());
-    for (const auto& entry : jobs)
-        printRect(out, "job " + std::to_string(entry.first) + " bed",
-                  toPicture.mapRect(entry.second->bedRect->sceneBoundingRect()));
+    for (const PrintJob* job : jobsById(hostScene.scene))
+        printRect(out, "job " + std::to_string(job->id) + " bed", toPicture.mapRect(job->bedRect->sceneBoundingRect()));
     for (const int id : request->previews) {
         for (const LayoutItem* leaf : hostScene.scene.itemById(id)->leafItems())
             printRect(out, "preview of item " + std::to_string(leaf->id),

@@ -1,12 +1,11 @@
-// Assembling a bed's device job: rasterized leaves first, then the planned cuts.
+// Assembling a bed's device job: rasterized bitmaps first, then the planned cuts.
 #include "BedJobAssembly.h"
 
+#include "LeafEngraving.h"
 #include "ToolPathPlanner.h"
 
-#include "device/DeviceUnits.h"
 #include "device/VectorCommand.h"
 #include "items/LayoutItem.h"
-#include "raster/Rasterizer.h"
 #include "scene/PrintJob.h"
 
 #include <QGraphicsRectItem>
@@ -38,52 +37,53 @@ QList<LayoutItem*> leavesOf(const PrintJob& bed)
     return leaves;
 }
 
-bool isRasterOnly(const PrintSettings& settings)
+std::string numberText(double value)
 {
-    return settings.rasterize && !settings.alsoCut;
+    return QString::number(value, 'g', 6).toStdString();
 }
 
 std::string settingsText(const PrintSettings& settings)
 {
-    return "power " + std::to_string(settings.power) + ", speed " + std::to_string(settings.speed) + ", frequency "
-        + std::to_string(settings.frequency) + ", extra value " + std::to_string(settings.extraValue);
+    return "power " + numberText(settings.power) + ", speed " + numberText(settings.speed) + ", frequency "
+        + numberText(settings.frequency) + ", extra value " + numberText(settings.extraValue);
 }
 
-std::uint64_t dotsBurned(const RasterChunk& chunk)
+// Why the planner will not cut a leaf that is to be cut; empty when it will.
+std::string notCutReason(const LayoutItem* leaf)
 {
-    std::uint64_t dots = 0;
-    for (const std::vector<std::uint8_t>& row : chunk.rows) {
-        for (std::uint8_t byte : row)
-            dots += chunk.mode == RasterChunk::OneBitPerPixel ? std::uint64_t(__builtin_popcount(byte)) : byte > 0;
+    if (isCutAsVector(leaf))
+        return std::string();
+    if (leaf->path().elementCount() == 0)
+        return "not cut: its outline is empty";
+    return "not cut: its own settings say raster only (rasterize without alsoCut), but it carries no bitmap";
+}
+
+// The points of the leaf's path that the planner drops: those off `bedMm`.
+int pointsOffBed(const LayoutItem* leaf, const QRectF& bedMm)
+{
+    const QPainterPath path = leaf->path();
+    int off = 0;
+    for (int k = 0; k < path.elementCount(); ++k) {
+        const QPointF onBed = leaf->mapToItem(leaf->jobArea, QPointF(path.elementAt(k).x, path.elementAt(k).y));
+        off += !bedMm.contains(onBed);
     }
-    return dots;
+    return off;
 }
 
-double cutLengthMm(const std::vector<VectorCommand>& commands, float dpi)
+std::string partlyCutText(int off, int points, const QRectF& bedMm)
 {
-    double lengthDots = 0.0;
-    double x = 0.0;
-    double y = 0.0;
-    for (const VectorCommand& command : commands) {
-        if (command.type != VectorCommand::MoveTo && command.type != VectorCommand::LineTo)
-            continue;
-        if (command.type == VectorCommand::LineTo)
-            lengthDots += std::hypot(command.a - x, command.b - y);
-        x = command.a;
-        y = command.b;
-    }
-    return lengthDots * Lumbra::Job::kMillimetresPerInch / double(dpi);
+    return "cut only in part: " + std::to_string(off) + " of its " + std::to_string(points) + " points lie off the "
+        + numberText(bedMm.width()) + " x " + numberText(bedMm.height()) + " mm bed";
 }
 
-std::unique_ptr<RasterChunk> rasterChunkOf(LayoutItem* leaf, const PrintSettings& settings, float dpi)
+std::unique_ptr<RasterChunk> rasterChunkOf(const LayoutItem* leaf, const PrintSettings& settings, float dpi)
 {
-    const char* what = leaf->loadedImage.isNull() ? "its filled outline" : "its bitmap";
     QString error;
-    std::unique_ptr<RasterChunk> chunk = rasterizeItem(leaf, dpi, 1.0f, &error);
+    std::unique_ptr<RasterChunk> chunk = rasterizeLeaf(leaf, settings, dpi, &error);
     if (!error.isEmpty())
-        throw BedJobError(itemName(leaf) + ": " + what + " does not rasterize: " + error.toStdString());
+        throw BedJobError(itemName(leaf) + ": its bitmap does not rasterize: " + error.toStdString());
     if (!chunk || chunk->width <= 0 || chunk->height <= 0)
-        throw BedJobError(itemName(leaf) + ": " + what + " gives no dots at " + std::to_string(int(dpi))
+        throw BedJobError(itemName(leaf) + ": its bitmap gives no dots at " + std::to_string(int(dpi))
                           + " dpi (it lies off the bed or is smaller than a dot)");
     chunk->power = std::int32_t(std::lround(settings.power));
     chunk->speed = std::int32_t(std::lround(settings.speed));
@@ -91,13 +91,46 @@ std::unique_ptr<RasterChunk> rasterChunkOf(LayoutItem* leaf, const PrintSettings
     return chunk;
 }
 
-} // namespace
+struct BedLeaves {
+    QList<std::pair<const LayoutItem*, PrintSettings>> raster;
+    QList<LayoutItem*> cut;
+    std::vector<ItemNote> notes;
+};
 
-void AssembledJob::add(std::unique_ptr<Lumbra::Job::Chunk> chunk)
+BedLeaves sortLeaves(const PrintJob& bed, const SettingsResolver& resolver, const QRectF& plannerBedMm)
 {
-    job.chunks.push_back(chunk.get());
-    chunks.push_back(std::move(chunk));
+    BedLeaves sorted;
+    for (LayoutItem* leaf : leavesOf(bed)) {
+        const LeafEngraving engraving = leafEngraving(leaf, resolver);
+        if (!hasUsableSettings(engraving.settings)) {
+            sorted.notes.push_back(
+                {leaf->id, "left out: settings the engraver cannot use (" + settingsText(engraving.settings) + ")"});
+            continue;
+        }
+        if (engraving.raster)
+            sorted.raster.append({leaf, engraving.settings});
+        if (!engraving.cut)
+            continue;
+        const std::string reason = notCutReason(leaf);
+        if (!reason.empty()) {
+            sorted.notes.push_back({leaf->id, reason});
+            continue;
+        }
+        sorted.cut.append(leaf);
+        const int off = pointsOffBed(leaf, plannerBedMm);
+        if (off > 0)
+            sorted.notes.push_back({leaf->id, partlyCutText(off, leaf->path().elementCount(), plannerBedMm)});
+    }
+    return sorted;
 }
+
+void report(const BedProgress& progress, BedStage stage, int percent)
+{
+    if (progress)
+        progress(stage, percent);
+}
+
+} // namespace
 
 AssembledJob assembleBedJob(PrintJob& bed, const SettingsResolver& resolver, float dpi, const JobIdentity& identity,
                             const BedProgress& progress)
@@ -107,46 +140,30 @@ AssembledJob assembleBedJob(PrintJob& bed, const SettingsResolver& resolver, flo
     if (!resolver)
         throw BedJobError("no settings resolver to give the items' laser settings");
     AssembledJob assembled;
-    assembled.job.name = identity.name;
-    assembled.job.number = identity.number;
-    assembled.job.user = identity.user;
-    assembled.job.resolution = std::int32_t(dpi);
-    BedJobSummary& summary = assembled.summary;
-
-    const QList<LayoutItem*> leaves = leavesOf(bed);
-    QList<LayoutItem*> cut;
-    int done = 0;
-    for (LayoutItem* leaf : leaves) {
-        const PrintSettings settings = resolveItemSettings(leaf, resolver);
-        if (!hasUsableSettings(settings)) {
-            summary.skipped.push_back({leaf->id, "settings the engraver cannot use (" + settingsText(settings) + ")"});
-        } else {
-            if (settings.rasterize) {
-                auto chunk = rasterChunkOf(leaf, settings, dpi);
-                summary.rasterDots += dotsBurned(*chunk);
-                assembled.add(std::move(chunk));
-            }
-            if (!isRasterOnly(settings) && isCutAsVector(leaf))
-                cut.append(leaf);
-            else if (!isRasterOnly(settings))
-                summary.skipped.push_back({leaf->id, "not cut: its outline is empty or its own settings engrave it "
-                                                     "as raster only"});
-        }
-        if (progress)
-            progress(int(90 * ++done / leaves.size()));
-    }
+    Lumbra::Drivers::DeviceJob& job = assembled.device.job;
+    job.name = identity.name;
+    job.number = identity.number;
+    job.user = identity.user;
+    job.resolution = std::int32_t(dpi);
 
     const QSize bedSizeMm(bed.device.bedWidth, bed.device.bedHeight);
-    const QList<VectorCommand> commands = buildVectorCommands(cut, dpi, resolver, bedSizeMm);
+    BedLeaves leaves = sortLeaves(bed, resolver, plannerBedRect(bedSizeMm));
+    assembled.notes = std::move(leaves.notes);
+    report(progress, BedStage::Rasterizing, 0);
+    for (int k = 0; k < leaves.raster.size(); ++k) {
+        assembled.device.add(rasterChunkOf(leaves.raster[k].first, leaves.raster[k].second, dpi));
+        report(progress, BedStage::Rasterizing, 100 * (k + 1) / leaves.raster.size());
+    }
+    report(progress, BedStage::Rasterizing, 100);
+
+    report(progress, BedStage::Planning, 0);
+    const QList<VectorCommand> commands = buildVectorCommands(leaves.cut, dpi, resolver, bedSizeMm);
     if (!commands.isEmpty()) {
         auto chunk = std::make_unique<VectorChunk>();
         chunk->commands.assign(commands.begin(), commands.end());
-        summary.vectorLengthMm = cutLengthMm(chunk->commands, dpi);
-        assembled.add(std::move(chunk));
+        assembled.device.add(std::move(chunk));
     }
-    summary.chunkCount = assembled.chunks.size();
-    if (progress)
-        progress(100);
+    report(progress, BedStage::Planning, 100);
     return assembled;
 }
 

@@ -248,7 +248,12 @@ private:
             return refuse("a data file that cannot be kept: " + dataFile->errorText().toStdString());
         dataBytes = announcement.length;
         reply(kAcknowledge, [this] {
-            readExactly(dataBytes, [this](const char* data, std::size_t size) { return dataFile->write(data, size); },
+            receiver.recordDataFileStart(dataBytes);
+            readExactly(dataBytes,
+                        [this](const char* data, std::size_t size) {
+                            receiver.recordDataBytes(size);
+                            return dataFile->write(data, size);
+                        },
                         "while the data file came in", [this] {
                             dataReceived = true;
                             afterFile();
@@ -441,6 +446,12 @@ bool LocalLpdReceiver::waitForEndedConnections(std::size_t count, std::chrono::m
     return changed.wait_for(lock, timeout, [&] { return endedConnections >= count; });
 }
 
+LpdTransfer LocalLpdReceiver::transfer() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return transferState;
+}
+
 std::vector<std::string> LocalLpdReceiver::problems() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -466,6 +477,20 @@ void LocalLpdReceiver::recordEndedConnection()
     std::lock_guard<std::mutex> lock(mutex);
     ++endedConnections;
     changed.notify_all();
+}
+
+void LocalLpdReceiver::recordDataFileStart(std::uint64_t announcedBytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ++transferState.dataFilesStarted;
+    transferState.announcedBytes = announcedBytes;
+    transferState.receivedBytes = 0;
+}
+
+void LocalLpdReceiver::recordDataBytes(std::uint64_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    transferState.receivedBytes += count;
 }
 
 std::string LocalLpdReceiver::nextSequenceNumber()

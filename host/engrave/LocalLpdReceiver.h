@@ -59,6 +59,13 @@ struct ReceivedJob {
     std::uint64_t dataFileBytes = 0;
 };
 
+// How far the data files have come in, for a progress display.
+struct LpdTransfer {
+    std::size_t dataFilesStarted = 0; // data files announced and acknowledged so far
+    std::uint64_t announcedBytes = 0; // the length announced for the latest of them
+    std::uint64_t receivedBytes = 0;  // of the latest of them, so far
+};
+
 class LocalLpdReceiver {
 public:
     // Creates `folder` when needed and starts listening on 127.0.0.1 at a
@@ -85,6 +92,9 @@ public:
     // passed; returns whether they have.
     bool waitForEndedConnections(std::size_t count, std::chrono::milliseconds timeout) const;
 
+    // The data file coming in now, or the last one. Safe from any thread.
+    LpdTransfer transfer() const;
+
     // What went wrong with peers and files, one line each, such as
     // "connection 1: the peer closed the connection after 10 of 200 bytes of
     // the data file; the job was dropped". Safe from any thread.
@@ -99,6 +109,8 @@ private:
     void recordJob(ReceivedJob job);
     void recordProblem(std::string line);
     void recordEndedConnection();
+    void recordDataFileStart(std::uint64_t announcedBytes);
+    void recordDataBytes(std::uint64_t count);
     // The receiver's own number for a job whose file names carry none.
     std::string nextSequenceNumber();
 
@@ -110,6 +122,7 @@ private:
     std::vector<ReceivedJob> completed;
     std::vector<std::string> problemLines;
     std::size_t endedConnections = 0;
+    LpdTransfer transferState;
 
     // After the records above, so that the sessions the I/O context destroys
     // last can still report to them. Only the I/O thread touches the counts.

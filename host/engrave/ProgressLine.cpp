@@ -26,6 +26,10 @@ std::string secondsText(std::chrono::steady_clock::duration elapsed)
     return text;
 }
 
+// The in-place line that clearForOtherOutput erases.
+std::mutex activeMutex;
+ProgressLine* active = nullptr;
+
 } // namespace
 
 ProgressLine::Form ProgressLine::formFor(int fd)
@@ -33,13 +37,31 @@ ProgressLine::Form ProgressLine::formFor(int fd)
     return ::isatty(fd) == 1 ? Form::InPlace : Form::Lines;
 }
 
+void ProgressLine::clearForOtherOutput()
+{
+    std::lock_guard<std::mutex> registry(activeMutex);
+    if (active == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(active->mutex);
+    active->clearLocked();
+}
+
 ProgressLine::ProgressLine(std::ostream& out, Form form)
     : out(out), form(form)
 {
+    if (form == Form::InPlace) {
+        std::lock_guard<std::mutex> registry(activeMutex);
+        active = this;
+    }
 }
 
 ProgressLine::~ProgressLine()
 {
+    {
+        std::lock_guard<std::mutex> registry(activeMutex);
+        if (active == this)
+            active = nullptr;
+    }
     finishStage();
 }
 
@@ -76,19 +98,34 @@ void ProgressLine::finishStage()
     finishLocked();
 }
 
+void ProgressLine::stopStage()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    finishLocked(": stopped after ");
+}
+
 std::function<void(int)> ProgressLine::updater()
 {
     return [this](int percent) { update(percent); };
 }
 
-void ProgressLine::finishLocked()
+void ProgressLine::clearLocked()
+{
+    if (!staged || shown < 0)
+        return;
+    out << kRestartLine;
+    out.flush();
+    shown = -1;
+}
+
+void ProgressLine::finishLocked(const char* ending)
 {
     if (!staged)
         return;
     staged = false;
     if (form == Form::InPlace && shown >= 0)
         out << kRestartLine;
-    out << stage << ": done in " << secondsText(std::chrono::steady_clock::now() - started) << " s\n";
+    out << stage << ending << secondsText(std::chrono::steady_clock::now() - started) << " s\n";
     out.flush();
 }
 

@@ -22,7 +22,15 @@ public:
     // InPlace when `fd` is a terminal (isatty), else Lines.
     static Form formFor(int fd);
 
-    // Writes to `out` (not owned; it must outlive this object).
+    // Erases the bar of the in-place line drawn now, if there is one, so
+    // that text of others written to the same terminal (Qt's messages)
+    // starts on a line of its own; the bar is drawn again at the next
+    // update. Safe from any thread.
+    static void clearForOtherOutput();
+
+    // Writes to `out` (not owned; it must outlive this object). An InPlace
+    // line is the one clearForOtherOutput erases while it lives (the last
+    // made, when there are several).
     ProgressLine(std::ostream& out, Form form);
     // Finishes a stage still open.
     ~ProgressLine();
@@ -41,11 +49,16 @@ public:
     // place of the bar on a terminal). Nothing without a stage.
     void finishStage();
 
+    // Ends the stage with "<name>: stopped after S.SS s", for a stage that
+    // failed. Nothing without a stage.
+    void stopStage();
+
     // update() as a function, for callbacks such as a bed's progress.
     std::function<void(int)> updater();
 
 private:
-    void finishLocked();
+    void finishLocked(const char* ending = ": done in ");
+    void clearLocked();
 
     std::ostream& out;
     const Form form;

@@ -1,12 +1,8 @@
 // Running hp2xx on the vector sections and turning its picture the bed's way up.
 #include "VectorReadback.h"
 
-#include "SpoolFile.h"
-
 #include <algorithm>
 
-#include <QBuffer>
-#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -22,7 +18,7 @@ constexpr int kPixelsPerInchForOneUnit = 1016;
 
 VectorDrawing failure(const QString& text)
 {
-    return VectorDrawing{text};
+    return VectorDrawing{QImage(), text};
 }
 
 QString firstLine(const QByteArray& text)
@@ -71,8 +67,8 @@ QString runHp2xx(const QString& program, const QStringList& arguments, const QSt
 
 } // namespace
 
-VectorDrawing drawVectorSections(const std::vector<std::string>& hpglTexts, QSize bedDots, const QString& pngPath,
-                                 int dotsPerPixel, int timeoutMs)
+VectorDrawing drawVectorSections(const std::vector<std::string>& hpglTexts, QSize bedDots, int dotsPerPixel,
+                                 int timeoutMs)
 {
     if (bedDots.isEmpty() || dotsPerPixel < 1)
         return failure(QStringLiteral("no bed to draw the vector sections on"));
@@ -99,14 +95,7 @@ VectorDrawing drawVectorSections(const std::vector<std::string>& hpglTexts, QSiz
     if (drawn.isNull())
         return failure(QStringLiteral("hp2xx wrote a picture that cannot be read"));
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    drawn.mirrored(false, true).save(&buffer, "PNG");
-    SpoolFile file(QFileInfo(pngPath).absolutePath(), QFileInfo(pngPath).fileName());
-    if (!file.write(png.constData(), std::size_t(png.size())) || !file.commit())
-        return failure(file.errorText());
-    return VectorDrawing{};
+    return VectorDrawing{drawn.mirrored(false, true), QString()};
 }
 
 } // namespace host

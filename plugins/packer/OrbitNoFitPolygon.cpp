@@ -22,9 +22,12 @@ constexpr double kShortEdge = 0.1;
 
 const QPointF kFirstStepMove(-kNfpNone, -kNfpNone);
 
+// Called on OpenMP's threads. The printf form builds no QDebug stream,
+// whose QObject would give each of those threads Qt thread data that the
+// threads, ending only with the process, leave behind.
 void reportFailure()
 {
-    qDebug() << "Creating NFP failed.";
+    qDebug("Creating NFP failed.");
 }
 
 bool sameBits(QPointF p, QPointF q)

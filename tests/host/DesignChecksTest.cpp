@@ -201,7 +201,7 @@ TEST(DesignChecks, RelativeLinkedImagesAreTakenFromTheDesignsFolder)
     std::vector<PrintShape> shapes;
     std::string error;
     try {
-        shapes = host::readDesignFile(folder.path("design.json"));
+        shapes = host::readDesignFile(folder.path("design.json")).shapes;
     } catch (const host::DesignFileError& refusal) {
         error = refusal.what();
     }

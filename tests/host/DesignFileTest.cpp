@@ -2,6 +2,8 @@
 // refused with the place it stands at.
 #include "DesignFile.h"
 
+#include "records/PrintSettings.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ TEST(DesignFile, ReadsEveryField)
          "image": "data:image/png;base64,AAAA",
          "settings": {"power": 55, "speed": 20, "rasterize": true, "ditheringMode": 2, "textureFilter": 1}},
         {"children": [{"outlines": [[[0, 0], [1, 1]]]}, {"id": -1}]}
-    ]})");
+    ]})").shapes;
     ASSERT_EQ(shapes.size(), 2u);
     const PrintShape& leaf = shapes[0];
     EXPECT_EQ(leaf.id, 7);
@@ -67,9 +69,39 @@ TEST(DesignFile, ReadsEveryField)
     EXPECT_EQ(group.children[1].id, -1);
 }
 
+TEST(DesignFile, ReadsProfilesAndMappingsInFileOrder)
+{
+    // The mappings stand before the profiles they name: the file's order of
+    // keys plays no part.
+    const host::Design design = host::readDesign(R"({
+        "mappings": [{"color": "#ff0000", "profile": "cut"}, {"penWidth": 0.25, "profile": "mark"},
+                     {"profile": "cut", "id": 12}],
+        "shapes": [{"id": 12}],
+        "profiles": [{"name": "cut", "settings": {"power": 90, "speed": 15, "alsoCut": true}},
+                     {"name": "mark"}]})");
+    ASSERT_EQ(design.profiles.size(), 2u);
+    EXPECT_EQ(design.profiles[0].name, QStringLiteral("cut"));
+    EXPECT_EQ(design.profiles[0].settings.power, 90);
+    EXPECT_EQ(design.profiles[0].settings.speed, 15);
+    EXPECT_TRUE(design.profiles[0].settings.alsoCut);
+    EXPECT_EQ(design.profiles[1].name, QStringLiteral("mark"));
+    EXPECT_EQ(design.profiles[1].settings.power, PrintSettings().power) << "a profile without settings has the defaults";
+
+    ASSERT_EQ(design.mappings.size(), 3u);
+    EXPECT_EQ(design.mappings[0].property, PrintProperty::ofColor(QColor(255, 0, 0)));
+    EXPECT_EQ(design.mappings[0].profile, QStringLiteral("cut"));
+    EXPECT_EQ(design.mappings[1].property, PrintProperty::ofWidth(0.25f));
+    EXPECT_EQ(design.mappings[1].profile, QStringLiteral("mark"));
+    EXPECT_EQ(design.mappings[2].property, PrintProperty::ofId(12));
+    EXPECT_EQ(design.mappings[2].profile, QStringLiteral("cut"));
+}
+
 TEST(DesignFile, AnEmptyDesignHoldsNoShapes)
 {
-    EXPECT_TRUE(host::readDesign(R"({"shapes": []})").empty());
+    const host::Design design = host::readDesign(R"({"shapes": []})");
+    EXPECT_TRUE(design.shapes.empty());
+    EXPECT_TRUE(design.profiles.empty());
+    EXPECT_TRUE(design.mappings.empty());
 }
 
 TEST(DesignFile, FaultsNameTheirPlace)
@@ -91,7 +123,7 @@ TEST(DesignFile, FaultsNameTheirPlace)
         {"trailing text", R"({"shapes": []} x)", "line 1, column 16: not JSON (garbage at the end of the document)"},
         {"top level a list", "[]", "design: expected an object {\"shapes\": [...]}"},
         {"unknown top-level key", R"({"shapes": [], "units": "mm"})",
-         "units: unknown key (a design holds only \"shapes\")"},
+         "units: unknown key (a design holds \"shapes\", \"profiles\" and \"mappings\")"},
         {"no shapes", "{}", "shapes: missing (a design is {\"shapes\": [...]})"},
         {"shapes not a list", R"({"shapes": {}})", "shapes: expected a list of shapes"},
         {"shape not an object", R"({"shapes": [3]})", "shapes[0]: expected a shape object"},
@@ -129,6 +161,45 @@ TEST(DesignFile, FaultsNameTheirPlace)
         {"dithering mode 4", R"({"shapes": [{"settings": {"ditheringMode": 4}}]})",
          "shapes[0].settings.ditheringMode: expected a whole number from 0 to 3"},
         {"children not a list", R"({"shapes": [{"children": {}}]})", "shapes[0].children: expected a list of shapes"},
+        {"profiles that are no list", R"({"shapes": [], "profiles": {}})", "profiles: expected a list of profiles"},
+        {"profile that is no object", R"({"shapes": [], "profiles": ["cut"]})",
+         "profiles[0]: expected a profile object {\"name\": ..., \"settings\": {...}}"},
+        {"profile without a name", R"({"shapes": [], "profiles": [{"settings": {}}]})",
+         "profiles[0].name: missing (a profile is {\"name\": ..., \"settings\": {...}})"},
+        {"profile with an empty name", R"({"shapes": [], "profiles": [{"name": ""}]})",
+         "profiles[0].name: expected the profile's name, a text that is not empty"},
+        {"two profiles of one name", R"({"shapes": [], "profiles": [{"name": "cut"}, {"name": "cut"}]})",
+         "profiles[1].name: \"cut\" is already the name of profiles[0]"},
+        {"profile with a setting beside its settings", R"({"shapes": [], "profiles": [{"name": "cut", "power": 9}]})",
+         "profiles[0].power: unknown key"},
+        {"profile with a setting out of range",
+         R"({"shapes": [], "profiles": [{"name": "cut", "settings": {"ditheringMode": 7}}]})",
+         "profiles[0].settings.ditheringMode: expected a whole number from 0 to 3"},
+        {"mappings that are no list", R"({"shapes": [], "mappings": 1})", "mappings: expected a list of mappings"},
+        {"mapping that is no object", R"({"shapes": [], "mappings": [[]]})",
+         "mappings[0]: expected a mapping object such as {\"color\": \"#ff0000\", \"profile\": ...}"},
+        {"mapping of two properties",
+         R"({"shapes": [], "profiles": [{"name": "cut"}], "mappings": [{"color": "#ff0000", "id": 3, "profile": "cut"}]})",
+         "mappings[0]: expected exactly one of \"color\", \"penWidth\" and \"id\" beside \"profile\""},
+        {"mapping of no property", R"({"shapes": [], "profiles": [{"name": "cut"}], "mappings": [{"profile": "cut"}]})",
+         "mappings[0]: expected exactly one of \"color\", \"penWidth\" and \"id\" beside \"profile\""},
+        {"mapping without a profile", R"({"shapes": [], "mappings": [{"id": 3}]})",
+         "mappings[0].profile: missing (a mapping names the profile it maps to)"},
+        {"mapping to an unknown profile",
+         R"({"shapes": [], "profiles": [{"name": "cut"}], "mappings": [{"id": 3, "profile": "cut"}, {"id": 4, "profile": "engrave"}]})",
+         "mappings[1].profile: \"engrave\" is not the name of a profile of the design"},
+        {"mapping to a profile of another case", R"({"shapes": [], "profiles": [{"name": "cut"}], "mappings": [{"id": 3, "profile": "Cut"}]})",
+         "mappings[0].profile: \"Cut\" is not the name of a profile of the design"},
+        {"mapping to a profile by number", R"({"shapes": [], "profiles": [{"name": "cut"}], "mappings": [{"id": 3, "profile": 0}]})",
+         "mappings[0].profile: expected the name of a profile of the design"},
+        {"mapping of a colour by name", R"({"shapes": [], "mappings": [{"color": "red"}]})",
+         "mappings[0].color: expected a colour \"#rrggbb\""},
+        {"mapping of a negative width", R"({"shapes": [], "mappings": [{"penWidth": -0.5}]})",
+         "mappings[0].penWidth: expected a number of 0 or more"},
+        {"mapping of the id -1", R"({"shapes": [], "mappings": [{"id": -1}]})",
+         "mappings[0].id: expected a whole number from 0 to 2147483646"},
+        {"mapping with an unknown key", R"({"shapes": [], "mappings": [{"colour": "#ff0000"}]})",
+         "mappings[0].colour: unknown key"},
         {"fault in a grandchild", R"({"shapes": [{"children": [{}, {"children": [{"scale": [1, "x"]}]}]}]})",
          "shapes[0].children[1].children[0].scale: expected [sx, sy]"},
     };

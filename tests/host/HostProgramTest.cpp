@@ -1,6 +1,7 @@
 // The built layouthost program run as a user runs it: exit codes and the
 // streams its messages go to, including the lines that used to end it with a
 // signal.
+#include "HostProgramRun.h"
 #include "HostTestPlugins.h"
 #include "HostileFiles.h"
 #include "support/FakeLpdPeer.h"
@@ -8,43 +9,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using hosttest::CommandRun;
 using hosttest::occurrences;
-
-namespace {
-
-CommandRun runHost(const QStringList& arguments, const QString& standardOutput = QString())
-{
-    // A runtime folder of its own keeps Qt's note about a missing one off
-    // the error stream the tests read.
-    QTemporaryDir runtimeFolder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!standardOutput.isEmpty())
-        process.setStandardOutputFile(standardOutput);
-    process.start(QStringLiteral(LAYOUTHOST_PATH), arguments);
-    const bool finished = process.waitForFinished(60000);
-    EXPECT_TRUE(finished) << "layouthost did not finish within 60 s";
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "layouthost ended by a signal";
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
-
-} // namespace
+using hosttest::runHost;
 
 TEST(HostProgram, BlankLinesOfAnyWhiteSpaceEndNoSend)
 {
@@ -78,7 +56,8 @@ TEST(HostProgram, UsageAndHelpOfEveryCommand)
     const QStringList atEngraver{"--ip", "127.0.0.1", "--port", QString::number(engraver.port())};
     std::vector<Case> cases;
     for (const host::HostCommand& command : host::hostCommands()) {
-        const QStringList before = command.name == std::string("send") ? atEngraver : QStringList();
+        const bool connects = command.name == std::string("send") || command.name == std::string("engrave");
+        const QStringList before = connects ? atEngraver : QStringList();
         const std::string usage = std::string("usage: ") + command.synopsis + "\n";
         for (const char* help : {"--help", "-h", "-?"})
             cases.push_back({std::string(command.name) + " " + help, QStringList{command.name} + before << help, 0,
@@ -104,6 +83,11 @@ TEST(HostProgram, UsageAndHelpOfEveryCommand)
         {"run's help names its options", {"run", "--help"}, 0, "", "--param <NAME=VALUE>", ""},
         {"send's help names its options", QStringList{"send"} + atEngraver << "--help", 0, "", "--port <PORT>", ""},
         {"raster without an item", {"raster", "a.json"}, 2, "", "", "--item needs"},
+        {"engrave without a design", QStringList{"engrave"} + atEngraver, 2, "", "",
+         "a design file is needed\nusage: layouthost engrave DESIGN"},
+        {"engrave with a port but no address", {"engrave", "a.json", "--port", "9100"}, 2, "", "",
+         "--port is the engraver's port and needs --ip"},
+        {"engrave's help names its options", {"engrave", "--help"}, 0, "", "--out <DIR>", ""},
     };
     cases.insert(cases.end(), refusals.begin(), refusals.end());
     for (const Case& c : cases) {
@@ -207,5 +191,62 @@ TEST(HostProgram, AFullStandardOutputEndsWithExitOne)
         const CommandRun run = runHost(arguments, full);
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_NE(run.errors.find("cannot write to standard output\n"), std::string::npos) << run.errors;
+    }
+}
+
+// On a terminal the engrave command's progress is one line redrawn in place
+// (a carriage return and an erase before each update), each stage ending on
+// a line of its own; no "progress:" line is printed there, and the packer's
+// own messages start on lines of their own, never after a bar.
+TEST(HostProgram, EngraveRedrawsItsProgressInPlaceOnATerminal)
+{
+    QTemporaryDir folder;
+    const std::string design = LAYOUT_SAMPLES_DIR "/engrave.json";
+    const std::string out = folder.filePath("out").toStdString();
+    const QTemporaryDir runtimeFolder;
+    const std::string runtime = runtimeFolder.path().toStdString();
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(slave, STDERR_FILENO);
+        ::close(master);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::execl(LAYOUTHOST_PATH, "layouthost", "engrave", design.c_str(), "--out", out.c_str(), "--dpi", "50",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(slave);
+    std::string terminal;
+    char buffer[4096];
+    // The master reads until the child's end closes the terminal (EIO), at
+    // most a minute.
+    for (int waited = 0; waited < 600; ++waited) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        terminal.append(buffer, std::size_t(got));
+    }
+    ::close(master);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+    EXPECT_EQ(terminal.find("progress:"), std::string::npos) << terminal;
+    const std::string packerNote = "Creating NFP failed.";
+    ASSERT_NE(terminal.find(packerNote), std::string::npos) << "the sample's stars make the packer say so";
+    for (std::size_t at = terminal.find(packerNote); at != std::string::npos; at = terminal.find(packerNote, at + 1))
+        EXPECT_TRUE(terminal.compare(at - 4, 4, "\r\x1B[K") == 0 || terminal[at - 1] == '\n')
+            << ::testing::PrintToString(terminal.substr(at - 60, 80));
+    for (const char* stage : {"no-fit polygons", "placement", "job 0 rasterizing", "job 1 sending"}) {
+        EXPECT_NE(terminal.find(std::string("\r\x1B[K") + stage + " 100% [" + std::string(30, '#') + "]"),
+                  std::string::npos)
+            << stage << ": " << ::testing::PrintToString(terminal);
+        EXPECT_NE(terminal.find(std::string("\r\x1B[K") + stage + ": done in "), std::string::npos) << stage;
     }
 }

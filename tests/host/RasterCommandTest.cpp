@@ -4,6 +4,7 @@
 
 #include "LayoutCommandRun.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,6 +80,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--dpi needs a whole number of dots per inch from 1 to 16777216, not \"16777217\""},
                     RefusalCase{"dpi_beyond_the_limit", {"--item", "1", "--dpi", "10000000"}, 1, "limit"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// The item is rasterized as the engrave command burns it: with its own
+// settings where it has them, else with the profile of the last mapping that
+// matches it.
+TEST(RasterCommandTest, TakesTheRasterOptionsOfTheDesignsMappings)
+{
+    struct Case {
+        const char* name;
+        const char* mappings;
+        const char* ownSettings;
+        const char* mode;
+    };
+    const char* const toLevels = R"([{"color": "#404040", "profile": "levels"}])";
+    const Case cases[] = {
+        {"no mapping", "[]", "", "one bit per dot"},
+        {"a colour mapped to a profile of levels", toLevels, "", "levels 0 to 100"},
+        {"a later mapping of the id back to one bit", R"([{"color": "#404040", "profile": "levels"},
+                                                         {"id": 4, "profile": "dots"}])",
+         "", "one bit per dot"},
+        {"own settings over the mapping", toLevels, R"(, "settings": {"rasterizationMode": 0})", "one bit per dot"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        QImage bitmap(16, 16, QImage::Format_Grayscale8);
+        bitmap.fill(128);
+        ASSERT_TRUE(bitmap.save(folder.filePath("grey.png")));
+        const QString path = folder.filePath("design.json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(R"({"profiles": [{"name": "levels", "settings": {"rasterizationMode": 1}},
+                                               {"name": "dots", "settings": {"rasterizationMode": 0}}],
+                                 "mappings": )")
+                   + c.mappings + R"(, "shapes": [{"id": 4, "color": "#404040", "image": "file:grey.png",
+                   "outlines": [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]]])" + c.ownSettings + "}]}");
+        file.close();
+        const CommandRun run = raster({path, "--item", "4", "--dpi", "100"});
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.errors;
+        EXPECT_NE(run.out.find(std::string("dots at 100 dpi, ") + c.mode), std::string::npos) << c.name << ": " << run.out;
+    }
+}
 
 TEST(RasterCommandTest, UnwritableImageFailsAfterTheChunk)
 {

@@ -67,6 +67,12 @@ TEST(HostSendCommand, SendsTheDemoJobAndSaysWhatHappened)
     EXPECT_EQ(transcript.rfind(std::string("\x02\n"), 0), 0u);
     EXPECT_NE(transcript.find("@PJL JOB NAME=layouthost demo\r\n"), std::string::npos);
     EXPECT_NE(transcript.find("@PJL EOJ \r\n"), std::string::npos);
+    // Assembled from its design as a bed is: a square of levels, then its cut.
+    const std::size_t levels = transcript.find("\x1b*b7MLT");
+    const std::size_t cut = transcript.find("\x1b%1BIN;PU0,0;WF39;XR1600;YP080;ZS020;PU");
+    EXPECT_NE(levels, std::string::npos);
+    EXPECT_NE(cut, std::string::npos);
+    EXPECT_LT(levels, cut);
 }
 
 TEST(HostSendCommand, SuccessLineEscapesTheJobName)

@@ -8,6 +8,7 @@
 
 #include "device/VectorCommand.h"
 #include "items/LayoutItem.h"
+#include "raster/Rasterizer.h"
 #include "scene/PrintJob.h"
 
 #include <QBuffer>
@@ -172,8 +173,8 @@ TEST_F(BedJobAssemblyTest, RasterChunksCoverTheDrawnOutlinesWithTheResolvedSetti
             return settingsWith(55.4, 44.6, true, 2.0);
         };
         const AssembledJob assembled = assembleBedJob(*scene.scene.currentJob(), engrave, c.dpi, identity);
-        ASSERT_EQ(assembled.chunks.size(), 1u) << c.name << ": raster only, nothing cut";
-        const auto* chunk = dynamic_cast<const RasterChunk*>(assembled.job.chunks.front());
+        ASSERT_EQ(assembled.device.chunks.size(), 1u) << c.name << ": raster only, nothing cut";
+        const auto* chunk = dynamic_cast<const RasterChunk*>(assembled.device.job.chunks.front());
         ASSERT_NE(chunk, nullptr) << c.name;
         const QRectF drawn = boundsOf(drawnOutlineDots(item, c.dpi));
         EXPECT_NEAR(chunk->x, drawn.left(), 1.0) << c.name;
@@ -184,13 +185,13 @@ TEST_F(BedJobAssemblyTest, RasterChunksCoverTheDrawnOutlinesWithTheResolvedSetti
         EXPECT_EQ(chunk->power, 55) << c.name;
         EXPECT_EQ(chunk->speed, 45) << c.name;
         EXPECT_EQ(chunk->extraValue, 2.0) << c.name;
-        EXPECT_EQ(assembled.job.resolution, int(c.dpi)) << c.name;
-        EXPECT_EQ(assembled.job.name, "Bed 0");
-        EXPECT_EQ(assembled.job.number, "100");
-        EXPECT_EQ(assembled.job.user, "tester");
+        EXPECT_EQ(assembled.device.job.resolution, int(c.dpi)) << c.name;
+        EXPECT_EQ(assembled.device.job.name, "Bed 0");
+        EXPECT_EQ(assembled.device.job.number, "100");
+        EXPECT_EQ(assembled.device.job.user, "tester");
         const double dots = double(chunk->width) * chunk->height;
-        EXPECT_GT(assembled.summary.rasterDots, 0.05 * dots) << c.name;
-        EXPECT_LT(assembled.summary.rasterDots, 0.95 * dots) << c.name;
+        EXPECT_GT(jobFigures(assembled.device.job).rasterDots, 0.05 * dots) << c.name;
+        EXPECT_LT(jobFigures(assembled.device.job).rasterDots, 0.95 * dots) << c.name;
     }
 }
 
@@ -215,8 +216,8 @@ TEST_F(BedJobAssemblyTest, EachCutRunsThroughItsOutlineWithTheSettingsOfItsColou
     };
     const float dpi = 600.0f;
     const AssembledJob assembled = assembleBedJob(bed(), byShapeColour, dpi, identity);
-    ASSERT_EQ(assembled.chunks.size(), 1u);
-    const auto* chunk = dynamic_cast<const VectorChunk*>(assembled.job.chunks.front());
+    ASSERT_EQ(assembled.device.chunks.size(), 1u);
+    const auto* chunk = dynamic_cast<const VectorChunk*>(assembled.device.job.chunks.front());
     ASSERT_NE(chunk, nullptr);
     const std::vector<CutRun> runs = cutRuns(*chunk);
     ASSERT_EQ(runs.size(), leaves.size());
@@ -243,26 +244,114 @@ TEST_F(BedJobAssemblyTest, EachCutRunsThroughItsOutlineWithTheSettingsOfItsColou
         EXPECT_EQ(match->speed, expected.speed) << "item " << leaf->id;
         EXPECT_EQ(match->extraValue, expected.extraValue) << "item " << leaf->id;
     }
-    EXPECT_NEAR(assembled.summary.vectorLengthMm, drawnLengthMm, 4 * leaves.size() * 25.4 / dpi);
-    EXPECT_EQ(assembled.summary.chunkCount, 1u);
-    EXPECT_EQ(assembled.summary.rasterDots, 0u);
+    EXPECT_NEAR(jobFigures(assembled.device.job).cutLengthMm, drawnLengthMm, 4 * leaves.size() * 25.4 / dpi);
+    EXPECT_EQ(jobFigures(assembled.device.job).chunkCount, 1u);
+    EXPECT_EQ(jobFigures(assembled.device.job).rasterDots, 0u);
 }
 
-TEST_F(BedJobAssemblyTest, AFilledOutlineThatAlsoCutsGivesARasterThenACut)
+// Whether a leaf is burned as raster follows its bitmap, never the
+// resolved `rasterize` flag (which the hub's resolver always clears); the
+// resolved alsoCut adds the cut of a bitmap's outline.
+TEST_F(BedJobAssemblyTest, RasterOrCutFollowsTheBitmapAndAlsoCut)
 {
-    LayoutItem* square = add(polygonShape(rectangle(10, 10), {50, 50}, Qt::blue));
-    PrintSettings both = settingsWith(40, 50, true);
-    both.alsoCut = true;
-    const SettingsResolver engraveAndCut = [&](PrintShape, int, PrintSettings, bool) { return both; };
-    // 254 dpi: ten dots a millimetre, so the square holds about 100 x 100 dots.
-    const AssembledJob assembled = assembleBedJob(bed(), engraveAndCut, 254.0f, identity);
-    ASSERT_EQ(assembled.chunks.size(), 2u);
-    EXPECT_NE(dynamic_cast<const RasterChunk*>(assembled.job.chunks[0]), nullptr);
-    EXPECT_NE(dynamic_cast<const VectorChunk*>(assembled.job.chunks[1]), nullptr);
-    EXPECT_NEAR(double(assembled.summary.rasterDots), 100.0 * 100.0, 201.0);
-    EXPECT_NEAR(assembled.summary.vectorLengthMm, 40.0, 0.4);
-    EXPECT_TRUE(assembled.summary.skipped.empty());
-    EXPECT_NE(square, nullptr);
+    struct Case {
+        const char* name;
+        bool bitmap;
+        bool ownSettings;        // the shape's settings win over the resolver
+        PrintSettings settings;  // the shape's own, or what the resolver gives
+        std::size_t rasterChunks;
+        bool cut;
+        const char* skipped;     // a part of the reason, or null for none
+    };
+    const auto flags = [](bool rasterize, bool alsoCut) {
+        PrintSettings settings = settingsWith(40, 50, rasterize);
+        settings.alsoCut = alsoCut;
+        return settings;
+    };
+    const Case cases[] = {
+        {"an outline the resolver marks raster is cut", false, false, flags(true, false), 0, true, nullptr},
+        {"an outline the resolver marks raster and cut is cut only", false, false, flags(true, true), 0, true, nullptr},
+        {"a bitmap the resolver leaves unmarked is burned", true, false, flags(false, false), 1, false, nullptr},
+        {"a bitmap whose profile also cuts is burned and cut", true, false, flags(false, true), 1, true, nullptr},
+        {"a bitmap whose own settings do not rasterize is burned", true, true, flags(false, false), 1, false, nullptr},
+        {"a bitmap whose own settings also cut is burned and cut", true, true, flags(true, true), 1, true, nullptr},
+        {"an outline whose own settings say raster only is left out", false, true, flags(true, false), 0, false,
+         "carries no bitmap"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TestScene scene;
+        PrintShape shape = polygonShape(rectangle(10, 10), {50, 50}, Qt::blue);
+        if (c.bitmap)
+            shape.imageUri = rampPngUri();
+        shape.hasSettings = c.ownSettings;
+        shape.settings = c.settings;
+        const LayoutItem* item = scene.scene.createItems(shape, false).front();
+        const SettingsResolver resolver = [&c](PrintShape, int, PrintSettings, bool) { return c.settings; };
+        // 254 dpi: ten dots a millimetre, so the square holds 100 x 100 dots.
+        const AssembledJob assembled = assembleBedJob(*scene.scene.currentJob(), resolver, 254.0f, identity);
+        std::size_t rasters = 0;
+        std::size_t vectors = 0;
+        for (const Lumbra::Job::Chunk* chunk : assembled.device.job.chunks) {
+            rasters += dynamic_cast<const RasterChunk*>(chunk) != nullptr;
+            vectors += dynamic_cast<const VectorChunk*>(chunk) != nullptr;
+        }
+        EXPECT_EQ(rasters, c.rasterChunks) << c.name;
+        EXPECT_EQ(vectors, c.cut ? 1u : 0u) << c.name;
+        if (!assembled.device.job.chunks.empty() && c.rasterChunks > 0) {
+            EXPECT_NE(dynamic_cast<const RasterChunk*>(assembled.device.job.chunks.front()), nullptr)
+                << c.name << ": the raster chunks come first";
+        }
+        if (c.cut) {
+            EXPECT_NEAR(jobFigures(assembled.device.job).cutLengthMm, 40.0, 0.4) << c.name;
+        }
+        if (c.skipped) {
+            ASSERT_EQ(assembled.notes.size(), 1u) << c.name;
+            EXPECT_EQ(assembled.notes[0].itemId, item->id) << c.name;
+            EXPECT_NE(assembled.notes[0].text.find(c.skipped), std::string::npos)
+                << c.name << ": " << assembled.notes[0].text;
+        } else {
+            EXPECT_TRUE(assembled.notes.empty()) << c.name;
+        }
+    }
+}
+
+// A profile's raster options reach the rasterizer: the chunk is the one the
+// rasterizer makes of the same leaf carrying those settings as its own.
+TEST_F(BedJobAssemblyTest, TheResolvedRasterOptionsAreTheChunksOptions)
+{
+    struct Case {
+        const char* name;
+        int rasterizationMode;
+        int ditheringMode;
+        bool invertColors;
+    };
+    const Case cases[] = {
+        {"levels, inverted", PrintSettings::Levels, PrintSettings::Threshold, true},
+        {"one bit, ordered dithering", PrintSettings::OneBitPerPixel, PrintSettings::Ordered8x8, false},
+        {"one bit, error diffusion, inverted", PrintSettings::OneBitPerPixel, PrintSettings::ErrorDiffusion, true},
+    };
+    for (const Case& c : cases) {
+        testsupport::TestScene scene;
+        PrintShape shape = polygonShape(rectangle(20, 12), {30, 40}, Qt::blue, 10.0f);
+        shape.imageUri = rampPngUri();
+        LayoutItem* item = scene.scene.createItems(shape, false).front();
+        PrintSettings profile = settingsWith(70, 30, false);
+        profile.rasterizationMode = c.rasterizationMode;
+        profile.ditheringMode = c.ditheringMode;
+        profile.invertColors = c.invertColors;
+        const SettingsResolver resolver = [&](PrintShape, int, PrintSettings, bool) { return profile; };
+        const AssembledJob assembled = assembleBedJob(*scene.scene.currentJob(), resolver, 300.0f, identity);
+        ASSERT_EQ(assembled.device.chunks.size(), 1u) << c.name;
+        const auto* chunk = dynamic_cast<const RasterChunk*>(assembled.device.job.chunks.front());
+        ASSERT_NE(chunk, nullptr) << c.name;
+
+        item->settings = profile;
+        const std::unique_ptr<RasterChunk> expected = rasterizeItem(item, 300.0f, 1.0f);
+        EXPECT_EQ(chunk->mode, expected->mode) << c.name;
+        EXPECT_EQ(chunk->rows, expected->rows) << c.name;
+        EXPECT_EQ(chunk->power, 70) << c.name;
+        EXPECT_EQ(chunk->speed, 30) << c.name;
+    }
 }
 
 TEST_F(BedJobAssemblyTest, ItemsWithoutUsableSettingsAreListedNotSent)
@@ -280,14 +369,31 @@ TEST_F(BedJobAssemblyTest, ItemsWithoutUsableSettingsAreListedNotSent)
         return settingsWith(50, 50, false);
     };
     const AssembledJob assembled = assembleBedJob(bed(), resolver, 600.0f, identity);
-    ASSERT_EQ(assembled.chunks.size(), 1u);
-    EXPECT_EQ(cutRuns(*dynamic_cast<const VectorChunk*>(assembled.job.chunks[0])).size(), 1u);
-    ASSERT_EQ(assembled.summary.skipped.size(), 2u);
-    EXPECT_EQ(assembled.summary.skipped[0].itemId, unpowered->id);
-    EXPECT_EQ(assembled.summary.skipped[1].itemId, tooFast->id);
-    EXPECT_NE(assembled.summary.skipped[0].reason.find("power 0"), std::string::npos)
-        << assembled.summary.skipped[0].reason;
+    ASSERT_EQ(assembled.device.chunks.size(), 1u);
+    EXPECT_EQ(cutRuns(*dynamic_cast<const VectorChunk*>(assembled.device.job.chunks[0])).size(), 1u);
+    ASSERT_EQ(assembled.notes.size(), 2u);
+    EXPECT_EQ(assembled.notes[0].itemId, unpowered->id);
+    EXPECT_EQ(assembled.notes[1].itemId, tooFast->id);
+    EXPECT_NE(assembled.notes[0].text.find("power 0"), std::string::npos)
+        << assembled.notes[0].text;
     EXPECT_NE(cut, nullptr);
+}
+
+// The planner cuts nothing off the bed; an outline reaching past its edge is
+// cut only in part, and said so, while one flush with the edge is cut whole.
+TEST_F(BedJobAssemblyTest, AnOutlineReachingPastTheBedIsCutOnlyInPart)
+{
+    const LayoutItem* flush = add(polygonShape(rectangle(10, 10), {600, 510}, Qt::red));
+    const LayoutItem* past = add(polygonShape(rectangle(10, 10), {605, 20}, Qt::red));
+    const SettingsResolver cut = [](PrintShape, int, PrintSettings, bool) { return settingsWith(80, 20, false); };
+    const AssembledJob assembled = assembleBedJob(bed(), cut, 254.0f, identity);
+    ASSERT_EQ(assembled.notes.size(), 1u);
+    EXPECT_EQ(assembled.notes[0].itemId, past->id);
+    EXPECT_EQ(assembled.notes[0].text, "cut only in part: 2 of its 5 points lie off the 610 x 520 mm bed");
+    // The whole flush square, and of the other only its left side: its top
+    // and bottom edges end off the bed and are dropped whole.
+    EXPECT_NEAR(jobFigures(assembled.device.job).cutLengthMm, 40.0 + 10.0, 0.5);
+    EXPECT_NE(flush, nullptr);
 }
 
 TEST_F(BedJobAssemblyTest, RefusesWhatCannotBecomeAJob)
@@ -329,8 +435,11 @@ TEST_F(BedJobAssemblyTest, AnEmptyBedGivesAJobWithoutChunks)
     int lastProgress = -1;
     const AssembledJob assembled = assembleBedJob(
         bed(), [](PrintShape, int, PrintSettings s, bool) { return s; }, 600.0f, identity,
-        [&](int percent) { lastProgress = percent; });
-    EXPECT_TRUE(assembled.job.chunks.empty());
-    EXPECT_EQ(assembled.summary.chunkCount, 0u);
+        [&](BedStage stage, int percent) {
+            if (stage == BedStage::Planning)
+                lastProgress = percent;
+        });
+    EXPECT_TRUE(assembled.device.job.chunks.empty());
+    EXPECT_EQ(jobFigures(assembled.device.job).chunkCount, 0u);
     EXPECT_EQ(lastProgress, 100);
 }

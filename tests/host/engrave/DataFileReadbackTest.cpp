@@ -369,10 +369,9 @@ protected:
 
 TEST_F(VectorDrawingTest, Hp2xxDrawsTheOutlinesWhereTheyLieOnTheBed)
 {
-    const QString png = folder.filePath("vectors.png");
-    const VectorDrawing drawing = drawVectorSections(squareSection(), QSize(1000, 800), png);
+    const VectorDrawing drawing = drawVectorSections(squareSection(), QSize(1000, 800));
     ASSERT_TRUE(drawing.ok()) << drawing.error.toStdString();
-    const QImage image(png);
+    const QImage& image = drawing.picture;
     ASSERT_FALSE(image.isNull());
     EXPECT_NEAR(image.width(), 1000, 10);
     EXPECT_NEAR(image.height(), 800, 10);
@@ -383,10 +382,9 @@ TEST_F(VectorDrawingTest, Hp2xxDrawsTheOutlinesWhereTheyLieOnTheBed)
     EXPECT_NEAR(box.right(), 600, 8);
     EXPECT_NEAR(box.top(), 100, 8);
     EXPECT_NEAR(box.bottom(), 500, 8);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"vectors.png"}));
 }
 
-TEST_F(VectorDrawingTest, AMissingOrFailingHp2xxIsOneLineAndWritesNothing)
+TEST_F(VectorDrawingTest, AMissingOrFailingHp2xxIsOneLineAndNoPicture)
 {
     struct Case {
         const char* name;
@@ -406,11 +404,10 @@ TEST_F(VectorDrawingTest, AMissingOrFailingHp2xxIsOneLineAndWritesNothing)
             fakeHp2xx(c.script);
         else
             qputenv("PATH", folder.filePath("empty").toLocal8Bit());
-        const QString png = folder.filePath("vectors.png");
-        const VectorDrawing drawing = drawVectorSections(squareSection(), QSize(1000, 800), png);
+        const VectorDrawing drawing = drawVectorSections(squareSection(), QSize(1000, 800));
         EXPECT_FALSE(drawing.ok()) << c.name;
+        EXPECT_TRUE(drawing.picture.isNull()) << c.name;
         EXPECT_EQ(drawing.error.indexOf('\n'), -1) << c.name;
         EXPECT_NE(drawing.error.indexOf(c.error), -1) << c.name << ": " << drawing.error.toStdString();
-        EXPECT_FALSE(QFile::exists(png)) << c.name;
     }
 }

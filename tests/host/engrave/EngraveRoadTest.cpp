@@ -73,22 +73,21 @@ TEST(EngraveRoad, WhatTheReceiverKeptReadsBackAsTheBedWasAssembled)
     outline.color = Qt::red;
     scene.scene.createItems(photo, false);
     const LayoutItem* cut = scene.scene.createItems(outline, false).front();
-    const SettingsResolver resolver = [](PrintShape shape, int, PrintSettings settings, bool) {
-        settings.rasterize = shape.color == QColor(Qt::black);
+    const SettingsResolver resolver = [](PrintShape, int, PrintSettings settings, bool) {
         settings.power = 60;
         settings.speed = 40;
         return settings;
     };
     const AssembledJob assembled = assembleBedJob(*scene.scene.currentJob(), resolver, kDpi, {"Road", "42", "tester"});
-    ASSERT_EQ(assembled.chunks.size(), 2u);
-    const auto* raster = dynamic_cast<const RasterChunk*>(assembled.job.chunks[0]);
+    ASSERT_EQ(assembled.device.chunks.size(), 2u);
+    const auto* raster = dynamic_cast<const RasterChunk*>(assembled.device.job.chunks[0]);
     ASSERT_NE(raster, nullptr);
 
     LocalLpdReceiver receiver(folder.filePath("received"));
     {
         Lumbra::Drivers::KorrinVexaDriver driver({{"ip", "127.0.0.1"}, {"port", std::to_string(receiver.port())}});
         ASSERT_TRUE(driver.valid) << driver.errorMessage;
-        driver.sendJob(assembled.job);
+        driver.sendJob(assembled.device.job);
     }
     const std::vector<ReceivedJob> jobs = receiver.waitForJobs(1, std::chrono::seconds(5));
     ASSERT_EQ(jobs.size(), 1u);
@@ -119,10 +118,9 @@ TEST(EngraveRoad, WhatTheReceiverKeptReadsBackAsTheBedWasAssembled)
         if (section.kind == DataFileSection::Vector)
             vectors.push_back(hpglText(section));
     }
-    const QString png = folder.filePath("vectors.png");
-    const VectorDrawing drawing = drawVectorSections(vectors, bedDots, png);
+    const VectorDrawing drawing = drawVectorSections(vectors, bedDots);
     ASSERT_TRUE(drawing.ok()) << drawing.error.toStdString();
-    const QImage drawn(png);
+    const QImage& drawn = drawing.picture;
     const QRect ink = engravetest::inkBox(drawn);
     QRectF outlineDots;
     const QPainterPath path = cut->path();

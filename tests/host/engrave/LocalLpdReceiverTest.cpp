@@ -115,6 +115,11 @@ TEST_F(LocalLpdReceiverTest, KeepsEachJobOfTheDriverAsItWasSent)
     ASSERT_TRUE(receiver.waitForEndedConnections(1, kWait));
     EXPECT_EQ(receiver.problems(), std::vector<std::string>());
     EXPECT_EQ(entriesOf(folder()), QStringList({"job-123.cf", "job-123.df", "job-124.cf", "job-124.df"}));
+    // What a progress display reads: the last data file, whole.
+    const host::LpdTransfer transfer = receiver.transfer();
+    EXPECT_EQ(transfer.dataFilesStarted, 2u);
+    EXPECT_EQ(transfer.announcedBytes, second.dataFile().size());
+    EXPECT_EQ(transfer.receivedBytes, second.dataFile().size());
 }
 
 TEST_F(LocalLpdReceiverTest, AcknowledgesEachStepWithOneZeroByteAndNothingAfterTheDataFile)

@@ -137,6 +137,56 @@ TEST(ProgressLine, OnATerminalRedrawsOneLineInPlace)
     EXPECT_EQ(withTimesHidden(text), expected) << ::testing::PrintToString(text);
 }
 
+// Another's text on the terminal (Qt's messages) starts on a line of its
+// own: the bar is erased first and drawn again at the next update, also at
+// the same percent; a line that is only printing lines is left alone.
+TEST(ProgressLine, OtherOutputOnTheTerminalStartsOnALineOfItsOwn)
+{
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    {
+        StandardErrorTo terminal(slave);
+        ProgressLine logged(std::cerr, ProgressLine::Form::Lines);
+        ProgressLine progress(std::cerr, ProgressLine::Form::InPlace);
+        progress.startStage("nesting");
+        progress.update(50);
+        ProgressLine::clearForOtherOutput();
+        std::cerr << "Creating NFP failed.\n";
+        ProgressLine::clearForOtherOutput(); // nothing drawn: nothing to erase
+        progress.update(50);
+    }
+    ProgressLine::clearForOtherOutput(); // no line: nothing happens
+    const std::string text = drain(master);
+    ::close(slave);
+    ::close(master);
+    const std::string bar50 = "[" + std::string(15, '#') + std::string(15, '.') + "]";
+    const std::string restart = "\r\x1B[K";
+    EXPECT_EQ(withTimesHidden(text), restart + "nesting  50% " + bar50 + restart + "Creating NFP failed.\r\n" + restart
+                                         + "nesting  50% " + bar50 + restart + "nesting: done in T s\r\n")
+        << ::testing::PrintToString(text);
+}
+
+TEST(ProgressLine, AStoppedStageSaysSoWithItsTime)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        StandardErrorTo pipe(ends[1]);
+        ProgressLine progress(std::cerr, ProgressLine::Form::Lines);
+        progress.startStage("sending");
+        progress.update(30);
+        progress.stopStage();
+        progress.stopStage(); // no stage: nothing
+    }
+    ::close(ends[1]);
+    const std::string text = drain(ends[0]);
+    ::close(ends[0]);
+    EXPECT_EQ(text.rfind("progress: 30%\nsending: stopped after ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), " s\n") << text;
+    EXPECT_EQ(text.find("done in"), std::string::npos) << text;
+}
+
 TEST(ProgressLine, AFileIsNoTerminal)
 {
     char name[] = "/tmp/progress-XXXXXX";

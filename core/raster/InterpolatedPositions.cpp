@@ -7,8 +7,8 @@
 
 // The same steps in the same order as TriangleFrame::contains and
 // TextureSampler, so the same roundings.
-void interpolatedPositionsScalar(const InterpolationTerms& t, const double* xMm, double yMm, int count, double lastX,
-                     double lastY, double* x, double* y)
+void interpolatedPositionsScalar(const InterpolationTerms& t, const double* xMm, double yMm, int count,
+                                 double lastX, double lastY, double* x, double* y)
 {
     const double py = yMm - t.ay;
     for (int k = 0; k < count; ++k) {
@@ -37,8 +37,9 @@ __attribute__((target("avx2,fma"))) inline __m256d interpolatedAxis(__m256d wA, 
 
 // Four dots at a time with the scalar steps lane by lane: IEEE double
 // arithmetic without fused steps rounds the same in either.
-__attribute__((target("avx2,fma"))) void interpolatedPositionsAvx2(const InterpolationTerms& t, const double* xMm, double yMm,
-                                                       int count, double lastX, double lastY, double* x, double* y)
+__attribute__((target("avx2,fma"))) void interpolatedPositionsAvx2(const InterpolationTerms& t, const double* xMm,
+                                                                   double yMm, int count, double lastX, double lastY,
+                                                                   double* x, double* y)
 {
     const __m256d py = _mm256_set1_pd(yMm - t.ay);
     const __m256d ax = _mm256_set1_pd(t.ax);

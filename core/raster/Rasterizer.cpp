@@ -176,7 +176,8 @@ RasterRow exactRow(const RowSampler& sampler, RowWork& work)
 RasterRows makeRows(const RasterSnapshot& snapshot, float gamma, double dotsPerMm, const RasterChunk& chunk)
 {
     const std::vector<Triangle> triangles = buildSnapshotTriangles(snapshot);
-    const RowSampler sampler(snapshot, triangles, gamma, dotsPerMm, QRect(chunk.x, chunk.y, chunk.width, chunk.height));
+    const QRect dots(chunk.x, chunk.y, chunk.width, chunk.height);
+    const RowSampler sampler(snapshot, triangles, gamma, dotsPerMm, dots);
     const int ditheringMode = snapshot.settings.ditheringMode;
     const bool oneBit = chunk.mode == RasterChunk::OneBitPerPixel;
     const bool eachPixel = PixelDither::levelsEachPixel(ditheringMode);

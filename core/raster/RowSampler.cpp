@@ -101,13 +101,15 @@ void RowSampler::boundRow(int rowDot, int firstDot, int count, Work& work) const
     work.low.resize(size);
     work.high.resize(size);
     // The dots outside are 0; the runs' own dots get their bounds below.
+    const auto zero = [&](int from, int to) {
+        fill(work.low.data() + (from - firstDot), work.high.data() + (from - firstDot), to - from, 0, 0);
+    };
     int outside = firstDot;
     for (const DotRun& run : work.runs.inside) {
-        fill(work.low.data() + (outside - firstDot), work.high.data() + (outside - firstDot), run.first - outside, 0, 0);
+        zero(outside, run.first);
         outside = run.last + 1;
     }
-    fill(work.low.data() + (outside - firstDot), work.high.data() + (outside - firstDot), firstDot + count - outside,
-         0, 0);
+    zero(outside, firstDot + count);
     const auto untrusted = [this](const HeldRun& run) { return !trusted[std::size_t(run.triangle)]; };
     const std::vector<HeldRun>& holders = work.runs.holders;
     if (!linesUsable || std::none_of(holders.begin(), holders.end(), untrusted)) {

@@ -105,9 +105,10 @@ void TriangleRowScan::addHeldRuns(int triangle, int rowDot, int firstDot, int la
     if (!f.rowRangesMm(yMm, &ranges))
         return;
     const bool robust = f.robust();
-    const int from =
-        std::max(robust ? firstDotWithin(ranges.lowMm, dotsPerMm) : lowDot(ranges.lowMm, dotsPerMm), firstDot);
-    const int to = std::min(robust ? lastDotWithin(ranges.highMm, dotsPerMm) : highDot(ranges.highMm, dotsPerMm), lastDot);
+    const int low = robust ? firstDotWithin(ranges.lowMm, dotsPerMm) : lowDot(ranges.lowMm, dotsPerMm);
+    const int high = robust ? lastDotWithin(ranges.highMm, dotsPerMm) : highDot(ranges.highMm, dotsPerMm);
+    const int from = std::max(low, firstDot);
+    const int to = std::min(high, lastDot);
     if (from > to)
         return;
     // Without an inner range every dot of the span is tested.

@@ -74,7 +74,7 @@ public:
     // A bound on how far the weights that `contains` computes for a point of
     // the triangle (or near it) lie from the exact ones, as a share of 1.
     double weightError() const { return weightBound; }
-    // The longest of the edges from the first corner, in millimetres.
+    // The longer of the two edges from the first corner, in millimetres.
     double longerEdgeMm() const { return longerEdge; }
 
     static constexpr double kInnerWeight = 2e-5;

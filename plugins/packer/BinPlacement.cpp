@@ -2,6 +2,7 @@
 #include "BinPlacement.h"
 
 #include "PackingProgress.h"
+#include "ParallelJobs.h"
 #include "PlacementCandidates.h"
 #include "PlacementCheck.h"
 
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <optional>
 
 namespace {
@@ -117,10 +117,8 @@ public:
             return std::nullopt;
         }
         std::vector<const QVector<QPolygonF>*> nfps;
-        std::vector<NfpKey> keys;
         for (const Record& placed : m_records) {
-            keys.push_back({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
-            const auto found = m_cache.find(keys.back());
+            const auto found = m_cache.find({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
             if (found == m_cache.end()) {
                 reportMissingNfp();
                 return std::nullopt;
@@ -136,7 +134,7 @@ public:
         const QPointF first = part.outline.first();
         const std::vector<PlacementCandidate> candidates = m_records.empty()
             ? emptyBinCandidates(binNfp->second, first)
-            : candidatesAmongRecords(part, binNfp->second, keys, nfps);
+            : candidatesAmongRecords(part, binNfp->second, nfps);
         for (const PlacementCandidate& candidate : candidates) {
             if (!candidate.onFreeRegion && !isFree(candidate.shift + first))
                 continue;
@@ -160,19 +158,20 @@ private:
     // Works out the bin's free region for the part (kept for isFree) and
     // offers its corners and the touching positions.
     std::vector<PlacementCandidate> candidatesAmongRecords(const Record& part, const QVector<QPolygonF>& binNfp,
-                                                           const std::vector<NfpKey>& keys,
                                                            const std::vector<const QVector<QPolygonF>*>& nfps)
     {
         m_binRegion = widenedRegion(binNfp, kExactFitSlackMm);
         m_regions.assign(nfps.size(), {});
         m_regionBounds.assign(nfps.size(), {});
+        // Each job writes only the region of its own record.
+        runParallelJobs(int(nfps.size()), [&](int j) {
+            m_regions[j] = translatedPaths(shrunkNfp(*nfps[j]), toUnits(m_records[j].position));
+            m_regionBounds[j] = boundsOf(m_regions[j]);
+        });
         ClipperLib::Clipper clipper;
         clipper.AddPaths(m_binRegion, ClipperLib::ptSubject, true);
-        for (size_t j = 0; j < nfps.size(); ++j) {
-            m_regions[j] = translatedPaths(shrunkNfp(keys[j], *nfps[j]), toUnits(m_records[j].position));
-            m_regionBounds[j] = boundsOf(m_regions[j]);
-            clipper.AddPaths(m_regions[j], ClipperLib::ptClip, true);
-        }
+        for (const ClipperLib::Paths& region : m_regions)
+            clipper.AddPaths(region, ClipperLib::ptClip, true);
         ClipperLib::Paths fit;
         clipper.Execute(ClipperLib::ctDifference, fit, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
 
@@ -192,16 +191,12 @@ private:
         return costedCandidates(fit, touching, exact, placedPartsBox(), part.outline);
     }
 
-    // A record's region shrunk by the slack, at the record's own origin;
-    // kept per pair, as every later part of the bin meets it again.
-    const ClipperLib::Paths& shrunkNfp(const NfpKey& key, const QVector<QPolygonF>& nfp)
+    // A record's region shrunk by the slack, at the record's own origin.
+    static ClipperLib::Paths shrunkNfp(const QVector<QPolygonF>& nfp)
     {
-        const auto found = m_shrunkNfps.find(key);
-        if (found != m_shrunkNfps.end())
-            return found->second;
         ClipperLib::Paths region;
         addRegion(region, nfp);
-        return m_shrunkNfps.emplace(key, offsetClosedPaths(region, -kExactFitSlackMm)).first->second;
+        return offsetClosedPaths(region, -kExactFitSlackMm);
     }
 
     // The bin's region grown by `byMm`. A ring without area (a part exactly
@@ -261,7 +256,6 @@ private:
     ClipperLib::Paths m_binRegion;
     std::vector<ClipperLib::Paths> m_regions;
     std::vector<ClipperLib::IntRect> m_regionBounds;
-    std::map<NfpKey, ClipperLib::Paths> m_shrunkNfps;
 };
 
 } // namespace

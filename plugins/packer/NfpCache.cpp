@@ -33,6 +33,17 @@ QVector<QPolygonF> orientedLoop(QVector<QPolygonF> loops)
     return loops;
 }
 
+// A polygon list holding no more room than its points: the cache holds
+// every pair of a run until its placement ends, and polygons built point by
+// point keep up to twice the room they use.
+QVector<QPolygonF> compactNfp(QVector<QPolygonF> nfp)
+{
+    for (QPolygonF& ring : nfp)
+        ring.squeeze();
+    nfp.squeeze();
+    return nfp;
+}
+
 // Records with the same turned outline, bit for bit, form one class; two
 // tasks whose records are of the same classes, with the same inside flag and
 // bin kind, compute the same polygon.
@@ -157,7 +168,7 @@ void fillNfpCache(const QVector<NestPart>& records, const NestPart& bin, NfpCach
     // (a signal of the run, in the plug-in) is never reached from a worker
     // that Qt does not know.
     runParallelJobs(jobs, [&](int job) {
-        results[static_cast<size_t>(job)] = nfp(tasks[firstTaskOfJob[job]]);
+        results[static_cast<size_t>(job)] = compactNfp(nfp(tasks[firstTaskOfJob[job]]));
         const int finished = ++done;
         if (progress && std::this_thread::get_id() == caller)
             progress(nfpProgress(finished, jobs));

@@ -1,6 +1,7 @@
 // Candidate positions of the bin placement and their snapping.
 #include "PlacementCandidates.h"
 
+#include "ParallelJobs.h"
 #include "PlacementCheck.h"
 
 #include "geometry/ClipperUnits.h"
@@ -13,6 +14,9 @@ namespace {
 // How far a candidate may lie from an exact position and still be moved
 // onto it: a few slacks, far below the placement check's margin.
 constexpr double kSnapReachMm = 4 * kExactFitSlackMm;
+// Candidates snapped by one parallel job: enough to outweigh handing out
+// the job.
+constexpr std::size_t kCandidatesPerJob = 512;
 
 void sortCheapestFirst(std::vector<PlacementCandidate>& candidates)
 {
@@ -27,6 +31,45 @@ void sortUnique(std::vector<double>& values)
 }
 
 } // namespace
+
+CoordinateBuckets::CoordinateBuckets(const std::vector<double>& sortedMm)
+{
+    if (sortedMm.empty())
+        return;
+    m_empty = false;
+    m_lowMm = sortedMm.front();
+    m_highMm = sortedMm.back();
+    const double spanMm = m_highMm - m_lowMm;
+    if (!std::isfinite(spanMm))
+        return;
+    m_widthMm = std::max(kMinBucketMm, spanMm / double(kMaxBuckets));
+    m_count = bucketOf(m_highMm) + 1;
+    m_occupied.assign((m_count + 63) / 64, 0);
+    for (const double mm : sortedMm) {
+        const std::size_t bucket = bucketOf(mm);
+        m_occupied[bucket / 64] |= std::uint64_t(1) << (bucket % 64);
+    }
+    m_bucketed = true;
+}
+
+bool CoordinateBuckets::mayHold(double fromMm, double toMm) const
+{
+    if (m_empty)
+        return false;
+    if (!m_bucketed || std::isnan(fromMm) || std::isnan(toMm))
+        return true;
+    if (toMm < m_lowMm || fromMm > m_highMm)
+        return false;
+    // Every member inside the range lies in a bucket from `first` to `last`:
+    // subtraction, division and truncation never reverse an order.
+    const std::size_t first = bucketOf(std::max(fromMm, m_lowMm));
+    const std::size_t last = bucketOf(std::min(toMm, m_highMm));
+    for (std::size_t bucket = first; bucket <= last; ++bucket) {
+        if (m_occupied[bucket / 64] & (std::uint64_t(1) << (bucket % 64)))
+            return true;
+    }
+    return false;
+}
 
 double placementCost(const QRectF& placedBox, const QRectF& partBox)
 {
@@ -63,6 +106,7 @@ ExactPositions::ExactPositions(const std::vector<ShiftedRing>& regions, const st
     for (Axis* axis : {&m_x, &m_y}) {
         for (std::vector<double>* values : {&axis->region, &axis->outline, &axis->offsets})
             sortUnique(*values);
+        axis->outlineBuckets = CoordinateBuckets(axis->outline);
     }
 }
 
@@ -84,8 +128,12 @@ double ExactPositions::Axis::snap(double v) const
             }
         }
     };
-    for (double offset : offsets)
-        consider(outline, offset);
+    // Most offsets find no outline coordinate within reach; the buckets say
+    // so without a search.
+    for (double offset : offsets) {
+        if (outlineBuckets.mayHold(v + offset - distance, v + offset + distance))
+            consider(outline, offset);
+    }
     if (best == v)
         consider(region, 0.0);
     return best;
@@ -96,30 +144,39 @@ std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRe
                                                  const ExactPositions& exact, const QRectF& placedBox,
                                                  const QPolygonF& partOutline)
 {
-    const QRectF partBox = partOutline.boundingRect();
-    const QPointF first = partOutline.first();
+    // First the positions as found (a corner of the free region is marked
+    // as on it until snapping moves it), then each snapped and costed.
     std::vector<PlacementCandidate> candidates;
-    const auto offer = [&](QPointF vertex, bool onFreeRegion) {
-        const QPointF shift = vertex - first;
-        candidates.push_back({shift, placementCost(placedBox, partBox.translated(shift)), onFreeRegion});
-    };
     for (const ClipperLib::Path& ring : freeRegion) {
         // Pieces of the free region far smaller than the tolerance of the
         // no-fit polygons are kept: such a sliver is where the slack opened
         // an exact fit in a corner.
         if (ring.size() < 3 || ClipperLib::Area(ring) == 0)
             continue;
-        for (const ClipperLib::IntPoint& p : ring) {
-            const QPointF corner(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y));
-            const QPointF snapped = exact.snapped(corner);
-            offer(snapped, snapped == corner);
-        }
+        for (const ClipperLib::IntPoint& p : ring)
+            candidates.push_back({QPointF(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y)), 0.0, true});
     }
     // Touching positions are vertices of the regions themselves too.
     for (const ShiftedRing& shifted : touching) {
         for (const QPointF& vertex : *shifted.ring)
-            offer(exact.snapped(vertex + shifted.shift), false);
+            candidates.push_back({vertex + shifted.shift, 0.0, false});
     }
+
+    const QRectF partBox = partOutline.boundingRect();
+    const QPointF first = partOutline.first();
+    const int blocks = int((candidates.size() + kCandidatesPerJob - 1) / kCandidatesPerJob);
+    // Each job writes only the candidates of its own block.
+    runParallelJobs(blocks, [&](int block) {
+        const std::size_t end = std::min(candidates.size(), (std::size_t(block) + 1) * kCandidatesPerJob);
+        for (std::size_t k = std::size_t(block) * kCandidatesPerJob; k < end; ++k) {
+            PlacementCandidate& candidate = candidates[k];
+            const QPointF found = candidate.shift;
+            const QPointF snapped = exact.snapped(found);
+            candidate.onFreeRegion = candidate.onFreeRegion && snapped == found;
+            candidate.shift = snapped - first;
+            candidate.cost = placementCost(placedBox, partBox.translated(candidate.shift));
+        }
+    });
     sortCheapestFirst(candidates);
     return candidates;
 }

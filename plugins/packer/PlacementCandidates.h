@@ -12,6 +12,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <cstdint>
 #include <vector>
 
 struct PlacementCandidate {
@@ -36,6 +37,35 @@ double placementCost(const QRectF& placedBox, const QRectF& partBox);
 // cost that x. Empty when the no-fit polygon has no vertex.
 std::vector<PlacementCandidate> emptyBinCandidates(const QVector<QPolygonF>& binNfp, QPointF firstVertex);
 
+// Which stretches of one axis hold a coordinate of a set, in buckets of at
+// least kMinBucketMm (more when the set spans more than kMaxBuckets of
+// them): a quick "none here" before a search of the sorted set itself.
+class CoordinateBuckets {
+public:
+    static constexpr double kMinBucketMm = 0.00025;
+    static constexpr std::size_t kMaxBuckets = std::size_t(1) << 22;
+
+    // `sortedMm` ascending. A set whose span is not finite is not bucketed:
+    // mayHold then says true to every range.
+    explicit CoordinateBuckets(const std::vector<double>& sortedMm = {});
+
+    // False only when no coordinate c of the set has from <= c <= to (with
+    // the comparisons done in doubles as written); true for a range with a
+    // NaN end.
+    bool mayHold(double fromMm, double toMm) const;
+
+private:
+    std::size_t bucketOf(double mm) const { return static_cast<std::size_t>((mm - m_lowMm) / m_widthMm); }
+
+    std::vector<std::uint64_t> m_occupied; // one bit per bucket
+    std::size_t m_count = 0;
+    double m_lowMm = 0.0;
+    double m_highMm = 0.0;
+    double m_widthMm = kMinBucketMm;
+    bool m_empty = true;
+    bool m_bucketed = false;
+};
+
 // The coordinates a candidate is moved back onto when it lies within
 // 4 × kExactFitSlackMm of one: first a position at which a vertex of the part
 // lies on the x (or y) of a vertex of the bin's or a record's outline (an
@@ -57,6 +87,7 @@ private:
         std::vector<double> region;  // first-vertex positions
         std::vector<double> outline; // positions of any vertex
         std::vector<double> offsets; // each vertex of the part less its first
+        CoordinateBuckets outlineBuckets;
         double snap(double v) const;
     };
     Axis m_x;
@@ -69,6 +100,8 @@ private:
 // place; then every vertex of the touching rings, snapped, to be tested
 // against the free region. `partOutline` is the part's turned outline and
 // `placedBox` the box round the bin's parts so far (null for none).
+// Snapped and costed on OpenMP's threads; the list is the same for any
+// number of them.
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
                                                  const std::vector<ShiftedRing>& touching,
                                                  const ExactPositions& exact, const QRectF& placedBox,

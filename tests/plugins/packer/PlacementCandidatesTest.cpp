@@ -1,6 +1,7 @@
 // Candidate positions of the bin placement: the order of an empty bin's
-// candidates, the cost, the snapping onto exact flush positions and the
-// order and flags of a bin with records.
+// candidates, the cost, the snapping onto exact flush positions (and the
+// buckets that spare it most searches) and the order and flags of a bin
+// with records, on any number of threads.
 #include "PlacementCandidates.h"
 
 #include "PlacementCheck.h"
@@ -10,6 +11,14 @@
 #include "geometry/ClipperUnits.h"
 
 #include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 using namespace nfpshapes;
 
@@ -22,7 +31,75 @@ ClipperLib::Path pathOf(const QPolygonF& polygon)
     return path;
 }
 
+bool anyWithin(const std::vector<double>& values, double from, double to)
+{
+    return std::any_of(values.begin(), values.end(), [&](double v) { return from <= v && v <= to; });
+}
+
 } // namespace
+
+TEST(CoordinateBuckets, NamedRanges)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> set{-3.0, 0.0, 0.0004, 2.5, 610.0};
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double from;
+        double to;
+        bool mayHold;
+    };
+    const Case cases[] = {
+        {"empty set", {}, -1e9, 1e9, false},
+        {"a range ending on a member", set, -10.0, -3.0, true},
+        {"a range starting on the last member", set, 610.0, 700.0, true},
+        {"a single point on a member", set, 2.5, 2.5, true},
+        {"below every member", set, -100.0, -3.0001, false},
+        {"above every member", set, 610.0001, 611.0, false},
+        {"between members, far from both", set, 100.0, 200.0, false},
+        {"between members in the next bucket", set, 0.0011, 0.0012, false},
+        {"one member alone", {7.0}, 6.99, 7.01, true},
+        {"one member, missed", {7.0}, 7.01, 7.02, false},
+        {"a NaN end", set, nan, 1.0, true},
+        {"an infinite span is not bucketed", {-inf, 1.0}, 5.0, 6.0, true},
+        {"a span of more buckets than kept: coarser ones", {0.0, 1e7}, 1.0, 2.0, true},
+        {"a span of more buckets than kept, far from both", {0.0, 1e7}, 1e6, 1e6 + 1.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CoordinateBuckets(c.values).mayHold(c.from, c.to), c.mayHold) << c.name;
+}
+
+// The buckets only ever spare a search: whenever a member lies in a range,
+// they say it may, over random sets of many spans and ranges of any width.
+TEST(CoordinateBuckets, NeverMissAMember)
+{
+    std::mt19937 rng(11);
+    int spared = 0;
+    for (int round = 0; round < 200; ++round) {
+        const double span = std::pow(10.0, std::uniform_real_distribution<double>(-3, 8)(rng));
+        std::uniform_real_distribution<double> coordinate(-span / 3, span);
+        std::vector<double> values(std::uniform_int_distribution<int>(1, 300)(rng));
+        for (double& v : values)
+            v = coordinate(rng);
+        std::sort(values.begin(), values.end());
+        const CoordinateBuckets buckets(values);
+        for (int query = 0; query < 200; ++query) {
+            // Ranges round members as well as anywhere.
+            const double centre = query % 2 ? values[size_t(query) % values.size()] : coordinate(rng);
+            const double half = std::pow(10.0, std::uniform_real_distribution<double>(-9, 1)(rng));
+            const double from = centre - half;
+            const double to = centre + half;
+            const bool held = anyWithin(values, from, to);
+            const bool may = buckets.mayHold(from, to);
+            if (held) {
+                ASSERT_TRUE(may) << "round " << round << " query " << query;
+            }
+            spared += !may;
+        }
+    }
+    EXPECT_GT(spared, 0);
+}
 
 TEST(PlacementCandidates, EmptyBinTakesTheSmallestXFirstMet)
 {
@@ -110,5 +187,42 @@ TEST(PlacementCandidates, RecordsBinOffersCheapestFirstWithTheirFlags)
         EXPECT_EQ(candidates[k].shift, expected[k]) << k;
         EXPECT_DOUBLE_EQ(candidates[k].cost, costs[k]) << k;
         EXPECT_EQ(candidates[k].onFreeRegion, k >= 4) << k;
+    }
+}
+
+// Snapping and costing run on OpenMP's threads; the list, in its order, is
+// the same bit for bit on one thread and on eight, also where blocks of
+// candidates end.
+TEST(PlacementCandidates, SameListOnOneAndEightThreads)
+{
+    std::mt19937 rng(3);
+    const QPolygonF wall = rectangle(300, 200);
+    const QPolygonF part = randomStar(rng, 12, 6);
+    std::vector<QPolygonF> rings;
+    for (int k = 0; k < 120; ++k)
+        rings.push_back(randomStar(rng, 16, 8, QPointF(10 + 2.3 * k, 40 + (k % 7) * 17)));
+    std::vector<ShiftedRing> touching;
+    std::vector<ShiftedRing> outlines{{&wall, QPointF()}};
+    for (const QPolygonF& ring : rings) {
+        touching.push_back({&ring, QPointF(0.5, 0.25)});
+        outlines.push_back({&ring, QPointF()});
+    }
+    const ClipperLib::Paths freeRegion{pathOf(QPolygonF({{0, 0}, {290, 0}, {290, 190}, {0, 190}}))};
+    const ExactPositions exact(touching, outlines, part);
+    std::vector<PlacementCandidate> lists[2];
+    const int threads[2] = {1, 8};
+    for (int k = 0; k < 2; ++k) {
+        omp_set_num_threads(threads[k]);
+        lists[k] = costedCandidates(freeRegion, touching, exact, QRectF(10, 40, 50, 50), part);
+    }
+    omp_set_num_threads(omp_get_num_procs());
+    ASSERT_EQ(lists[0].size(), 4u + 120u * 16u);
+    ASSERT_EQ(lists[0].size(), lists[1].size());
+    for (size_t k = 0; k < lists[0].size(); ++k) {
+        const PlacementCandidate& a = lists[0][k];
+        const PlacementCandidate& b = lists[1][k];
+        EXPECT_TRUE(std::memcmp(&a.shift, &b.shift, sizeof(QPointF)) == 0 && a.cost == b.cost
+                    && a.onFreeRegion == b.onFreeRegion)
+            << k;
     }
 }

@@ -13,14 +13,21 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
 
 namespace {
 
 constexpr double kAreaTolerance = 1e-8;
+// Candidates first tested for a free position at once, and how many of them
+// one parallel job tests.
+constexpr std::size_t kFirstFreeBlock = 8;
+constexpr std::size_t kFreeTestsPerJob = 32;
 
 void reportMissingNfp()
 {
@@ -135,11 +142,18 @@ public:
         const std::vector<PlacementCandidate> candidates = m_records.empty()
             ? emptyBinCandidates(binNfp->second, first)
             : candidatesAmongRecords(part, binNfp->second, nfps);
-        for (const PlacementCandidate& candidate : candidates) {
-            if (!candidate.onFreeRegion && !isFree(candidate.shift + first))
-                continue;
-            if (m_check.accepts(checked, candidate.shift))
-                return candidate.shift;
+        // Cheapest first, the first free one that passes the check; whether
+        // a candidate is free is found a block at a time on OpenMP's threads.
+        // The blocks grow, as the first candidate is mostly the one taken.
+        std::vector<char> free;
+        std::size_t block = kFirstFreeBlock;
+        for (std::size_t from = 0; from < candidates.size(); from += block, block *= 2) {
+            const std::size_t to = std::min(candidates.size(), from + block);
+            markFree(candidates, from, to, first, free);
+            for (std::size_t k = from; k < to; ++k) {
+                if (free[k - from] && m_check.accepts(checked, candidates[k].shift))
+                    return candidates[k].shift;
+            }
         }
         return std::nullopt;
     }
@@ -168,12 +182,10 @@ private:
             m_regions[j] = translatedPaths(shrunkNfp(*nfps[j]), toUnits(m_records[j].position));
             m_regionBounds[j] = boundsOf(m_regions[j]);
         });
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(m_binRegion, ClipperLib::ptSubject, true);
-        for (const ClipperLib::Paths& region : m_regions)
-            clipper.AddPaths(region, ClipperLib::ptClip, true);
-        ClipperLib::Paths fit;
-        clipper.Execute(ClipperLib::ctDifference, fit, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        // The free region is worked out beside the snapping of the touching
+        // positions, which does not need it.
+        const std::launch launch = omp_get_max_threads() > 1 ? std::launch::async : std::launch::deferred;
+        std::future<ClipperLib::Paths> fit = std::async(launch, [this] { return freeRegion(); });
 
         std::vector<ShiftedRing> regions;
         std::vector<ShiftedRing> touching;
@@ -188,7 +200,23 @@ private:
         for (const Record& record : m_records)
             outlines.push_back({&record.outline, record.position});
         const ExactPositions exact(regions, outlines, part.outline);
-        return costedCandidates(fit, touching, exact, placedPartsBox(), part.outline);
+        const QRectF placedBox = placedPartsBox();
+        const std::vector<PlacementCandidate> touchingCosted =
+            touchingCandidates(touching, exact, placedBox, part.outline);
+        return costedCandidates(fit.get(), touchingCosted, exact, placedBox, part.outline);
+    }
+
+    // The bin's region less every record's region. Reads only members that
+    // stay as they are while it runs.
+    ClipperLib::Paths freeRegion() const
+    {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(m_binRegion, ClipperLib::ptSubject, true);
+        for (const ClipperLib::Paths& region : m_regions)
+            clipper.AddPaths(region, ClipperLib::ptClip, true);
+        ClipperLib::Paths fit;
+        clipper.Execute(ClipperLib::ctDifference, fit, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        return fit;
     }
 
     // A record's region shrunk by the slack, at the record's own origin.
@@ -218,6 +246,23 @@ private:
         ClipperLib::Paths widened;
         offset.Execute(widened, byMm * clipperScale);
         return widened;
+    }
+
+    // free[k - from] for each candidate k from `from` to `to`: on the free
+    // region, or found free by isFree. Each job writes only its own flags.
+    void markFree(const std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to, QPointF first,
+                  std::vector<char>& free) const
+    {
+        free.assign(to - from, 0);
+        const int jobs = int((to - from + kFreeTestsPerJob - 1) / kFreeTestsPerJob);
+        runParallelJobs(jobs, [&](int job) {
+            const std::size_t begin = from + std::size_t(job) * kFreeTestsPerJob;
+            const std::size_t end = std::min(to, begin + kFreeTestsPerJob);
+            for (std::size_t k = begin; k < end; ++k) {
+                const PlacementCandidate& candidate = candidates[k];
+                free[k - from] = candidate.onFreeRegion || isFree(candidate.shift + first);
+            }
+        });
     }
 
     // A position of the part's first vertex inside the bin's region and

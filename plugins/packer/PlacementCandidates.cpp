@@ -30,6 +30,29 @@ void sortUnique(std::vector<double>& values)
     values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
+// Each candidate's shift holds the position found; it becomes the snapped
+// one less the part's first vertex, with its cost, and stays on the free
+// region only where snapping left it in place. On OpenMP's threads, each
+// job writing only the candidates of its own block.
+void snapAndCost(std::vector<PlacementCandidate>& candidates, const ExactPositions& exact, const QRectF& placedBox,
+                 const QPolygonF& partOutline)
+{
+    const QRectF partBox = partOutline.boundingRect();
+    const QPointF first = partOutline.first();
+    const int blocks = int((candidates.size() + kCandidatesPerJob - 1) / kCandidatesPerJob);
+    runParallelJobs(blocks, [&](int block) {
+        const std::size_t end = std::min(candidates.size(), (std::size_t(block) + 1) * kCandidatesPerJob);
+        for (std::size_t k = std::size_t(block) * kCandidatesPerJob; k < end; ++k) {
+            PlacementCandidate& candidate = candidates[k];
+            const QPointF found = candidate.shift;
+            const QPointF snapped = exact.snapped(found);
+            candidate.onFreeRegion = candidate.onFreeRegion && snapped == found;
+            candidate.shift = snapped - first;
+            candidate.cost = placementCost(placedBox, partBox.translated(candidate.shift));
+        }
+    });
+}
+
 } // namespace
 
 CoordinateBuckets::CoordinateBuckets(const std::vector<double>& sortedMm)
@@ -103,11 +126,23 @@ ExactPositions::ExactPositions(const std::vector<ShiftedRing>& regions, const st
         add(m_x.outline, m_y.outline, outline);
     if (!partOutline.isEmpty())
         add(m_x.offsets, m_y.offsets, {&partOutline, -partOutline.first()});
-    for (Axis* axis : {&m_x, &m_y}) {
-        for (std::vector<double>* values : {&axis->region, &axis->outline, &axis->offsets})
-            sortUnique(*values);
-        axis->outlineBuckets = CoordinateBuckets(axis->outline);
-    }
+    // Six sorts, each job writing only its own axis's list (and the buckets
+    // of that axis's outline coordinates once they are sorted).
+    Axis* const axes[] = {&m_x, &m_y};
+    runParallelJobs(6, [&](int job) {
+        Axis& axis = *axes[job / 3];
+        switch (job % 3) {
+        case 0:
+            sortUnique(axis.region);
+            break;
+        case 1:
+            sortUnique(axis.outline);
+            axis.outlineBuckets = CoordinateBuckets(axis.outline);
+            break;
+        default:
+            sortUnique(axis.offsets);
+        }
+    });
 }
 
 QPointF ExactPositions::snapped(QPointF position) const
@@ -139,13 +174,24 @@ double ExactPositions::Axis::snap(double v) const
     return best;
 }
 
+std::vector<PlacementCandidate> touchingCandidates(const std::vector<ShiftedRing>& touching,
+                                                   const ExactPositions& exact, const QRectF& placedBox,
+                                                   const QPolygonF& partOutline)
+{
+    std::vector<PlacementCandidate> candidates;
+    for (const ShiftedRing& shifted : touching) {
+        for (const QPointF& vertex : *shifted.ring)
+            candidates.push_back({vertex + shifted.shift, 0.0, false});
+    }
+    snapAndCost(candidates, exact, placedBox, partOutline);
+    return candidates;
+}
+
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
-                                                 const std::vector<ShiftedRing>& touching,
+                                                 const std::vector<PlacementCandidate>& touching,
                                                  const ExactPositions& exact, const QRectF& placedBox,
                                                  const QPolygonF& partOutline)
 {
-    // First the positions as found (a corner of the free region is marked
-    // as on it until snapping moves it), then each snapped and costed.
     std::vector<PlacementCandidate> candidates;
     for (const ClipperLib::Path& ring : freeRegion) {
         // Pieces of the free region far smaller than the tolerance of the
@@ -156,27 +202,8 @@ std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRe
         for (const ClipperLib::IntPoint& p : ring)
             candidates.push_back({QPointF(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y)), 0.0, true});
     }
-    // Touching positions are vertices of the regions themselves too.
-    for (const ShiftedRing& shifted : touching) {
-        for (const QPointF& vertex : *shifted.ring)
-            candidates.push_back({vertex + shifted.shift, 0.0, false});
-    }
-
-    const QRectF partBox = partOutline.boundingRect();
-    const QPointF first = partOutline.first();
-    const int blocks = int((candidates.size() + kCandidatesPerJob - 1) / kCandidatesPerJob);
-    // Each job writes only the candidates of its own block.
-    runParallelJobs(blocks, [&](int block) {
-        const std::size_t end = std::min(candidates.size(), (std::size_t(block) + 1) * kCandidatesPerJob);
-        for (std::size_t k = std::size_t(block) * kCandidatesPerJob; k < end; ++k) {
-            PlacementCandidate& candidate = candidates[k];
-            const QPointF found = candidate.shift;
-            const QPointF snapped = exact.snapped(found);
-            candidate.onFreeRegion = candidate.onFreeRegion && snapped == found;
-            candidate.shift = snapped - first;
-            candidate.cost = placementCost(placedBox, partBox.translated(candidate.shift));
-        }
-    });
+    snapAndCost(candidates, exact, placedBox, partOutline);
+    candidates.insert(candidates.end(), touching.begin(), touching.end());
     sortCheapestFirst(candidates);
     return candidates;
 }

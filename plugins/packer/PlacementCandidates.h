@@ -94,15 +94,21 @@ private:
     Axis m_y;
 };
 
+// The touching positions of a bin holding records: every vertex of the
+// touching rings (no-fit rings at bin coordinates), snapped and costed, in
+// ring order, each to be tested against the free region. `partOutline` is
+// the part's turned outline and `placedBox` the box round the bin's parts so
+// far (null for none). Snapped and costed on OpenMP's threads; the list is
+// the same for any number of them.
+std::vector<PlacementCandidate> touchingCandidates(const std::vector<ShiftedRing>& touching,
+                                                   const ExactPositions& exact, const QRectF& placedBox,
+                                                   const QPolygonF& partOutline);
+
 // The candidates of a bin holding records, cheapest first (equal costs keep
 // their order): every vertex of each ring of `freeRegion` (Clipper units)
-// that has area, snapped, counted on the free region when snapping left it in
-// place; then every vertex of the touching rings, snapped, to be tested
-// against the free region. `partOutline` is the part's turned outline and
-// `placedBox` the box round the bin's parts so far (null for none).
-// Snapped and costed on OpenMP's threads; the list is the same for any
-// number of them.
+// that has area, snapped and costed as touchingCandidates does, counted on
+// the free region when snapping left it in place; then the `touching` ones.
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
-                                                 const std::vector<ShiftedRing>& touching,
+                                                 const std::vector<PlacementCandidate>& touching,
                                                  const ExactPositions& exact, const QRectF& placedBox,
                                                  const QPolygonF& partOutline);

@@ -478,7 +478,7 @@ int runPackingChild(int count)
     resetPeakMemory();
     std::vector<double> placementTimes; // seconds from the start at each placement
     const auto placeStart = Clock::now();
-    const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, cache, [&](int) {
+    const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, std::move(cache), [&](int) {
         placementTimes.push_back(secondsSince(placeStart));
         if (placementTimes.size() % 50 == 0) {
             std::printf("place_at %zu %.1f %.1f\n", placementTimes.size(), placementTimes.back(),

@@ -250,7 +250,7 @@ Outcome packOurs(const Instance& instance)
         (threads == 1 ? outcome.nfpSeconds1 : outcome.nfpSeconds8) = secondsSince(start);
     }
     const auto start = std::chrono::steady_clock::now();
-    const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, cache);
+    const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, std::move(cache));
     outcome.placementSeconds = secondsSince(start);
     outcome.totalSeconds = outcome.nfpSeconds8 + outcome.placementSeconds;
     summarise(outcome, drawnByBin(instance, bins), instance);
@@ -267,7 +267,7 @@ Outcome packUnguarded(const Instance& instance)
     NfpCache cache;
     fillNfpCache(parts, bin, cache);
     Outcome outcome;
-    summarise(outcome, drawnByBin(instance, placeInBins(parts, {}, bin, cache)), instance);
+    summarise(outcome, drawnByBin(instance, placeInBins(parts, {}, bin, std::move(cache))), instance);
     return outcome;
 }
 

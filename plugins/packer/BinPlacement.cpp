@@ -11,23 +11,27 @@
 
 #include <QDebug>
 
-#include <polyclipping/clipper.hpp>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
-#include <omp.h>
+#include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <optional>
 
 namespace {
 
 constexpr double kAreaTolerance = 1e-8;
-// Candidates first tested for a free position at once, and how many of them
-// one parallel job tests.
+// Candidates first tested for a free position at once, how much larger each
+// next block is, and how many of them one parallel job tests.
 constexpr std::size_t kFirstFreeBlock = 8;
+constexpr std::size_t kFreeBlockGrowth = 4;
 constexpr std::size_t kFreeTestsPerJob = 32;
+// Points of no-fit polygons a job of the records' regions takes at least.
+constexpr std::size_t kRegionPointsPerJob = 1024;
 
 void reportMissingNfp()
 {
@@ -39,7 +43,8 @@ struct Record {
     QPointF position;
     int itemId;
     double rotation;
-    bool obstacle;
+    int index; // place among the parts; -1 for an obstacle
+    bool obstacle() const { return index < 0; }
 };
 
 // A region of rings (positive) and holes (negative) as Clipper paths,
@@ -97,20 +102,79 @@ ClipperLib::IntRect boundsOf(const ClipperLib::Paths& paths)
     return bounds;
 }
 
+// The first record of each job and, last, the number of records: jobs of
+// at least kRegionPointsPerJob points of no-fit polygons, the last one
+// taking what is left.
+std::vector<std::size_t> jobsByPoints(const std::vector<const QVector<QPolygonF>*>& nfps)
+{
+    std::vector<std::size_t> firstOfJob{0};
+    std::size_t points = 0;
+    for (std::size_t j = 0; j < nfps.size(); ++j) {
+        for (const QPolygonF& ring : *nfps[j])
+            points += std::size_t(ring.size());
+        if (points >= kRegionPointsPerJob) {
+            firstOfJob.push_back(j + 1);
+            points = 0;
+        }
+    }
+    if (firstOfJob.back() != nfps.size())
+        firstOfJob.push_back(nfps.size());
+    return firstOfJob;
+}
+
 ClipperLib::IntPoint toUnits(QPointF p)
 {
     return ClipperLib::IntPoint(mmToClipperUnits(p.x()), mmToClipperUnits(p.y()));
 }
 
+// The run's cache as the placement uses it up. Polygons a later step cannot
+// need are dropped; every few megabytes so dropped, the allocator is asked to
+// give its free pages back. Without that, the memory of polygons computed on
+// the no-fit workers stays with those workers' heaps, and the placement's
+// own allocations, made on other threads, would come on top of it.
+class ConsumedCache {
+public:
+    explicit ConsumedCache(NfpCache& cache) : m_cache(cache) {}
+
+    // The entry of `key`, or null when there is none.
+    const QVector<QPolygonF>* find(const NfpKey& key) const
+    {
+        const auto found = m_cache.find(key);
+        return found == m_cache.end() ? nullptr : &found->second;
+    }
+
+    void forget(const NfpKey& key)
+    {
+        const auto found = m_cache.find(key);
+        if (found == m_cache.end())
+            return;
+        for (const QPolygonF& ring : found->second)
+            m_forgottenBytes += sizeof(QPointF) * std::size_t(ring.size());
+        m_cache.erase(found);
+        if (m_forgottenBytes < kTrimAfterBytes)
+            return;
+        m_forgottenBytes = 0;
+#if defined(__GLIBC__)
+        ::malloc_trim(0);
+#endif
+    }
+
+private:
+    static constexpr std::size_t kTrimAfterBytes = std::size_t(4) << 20;
+
+    NfpCache& m_cache;
+    std::size_t m_forgottenBytes = 0;
+};
+
 // One bin being filled.
 class BinFill {
 public:
-    BinFill(const QVector<NestPart>& obstacles, const NestPart& bin, const NfpCache& cache)
+    BinFill(const QVector<NestPart>& obstacles, const NestPart& bin, ConsumedCache& cache)
         : m_cache(cache), m_check(bin.outline, bin.isRectangle)
         , m_binOutline(bin.isRectangle ? QPolygonF(bin.outline.boundingRect()) : bin.outline)
     {
         for (const NestPart& obstacle : obstacles) {
-            m_records.push_back({obstacle.outline, QPointF(), obstacle.itemId, obstacle.rotation, true});
+            m_records.push_back({obstacle.outline, QPointF(), obstacle.itemId, obstacle.rotation, -1});
             m_check.addPlaced(obstacle.outline);
         }
     }
@@ -118,36 +182,37 @@ public:
     // The position of the part in this bin, or nothing.
     std::optional<QPointF> place(const Record& part)
     {
-        const auto binNfp = m_cache.find({-1, part.itemId, true, 0.0, part.rotation});
-        if (binNfp == m_cache.end() || binNfp->second.isEmpty()) {
+        const QVector<QPolygonF>* binNfp = m_cache.find({-1, part.itemId, true, 0.0, part.rotation});
+        if (binNfp == nullptr || binNfp->isEmpty()) {
             reportMissingNfp();
             return std::nullopt;
         }
         std::vector<const QVector<QPolygonF>*> nfps;
         for (const Record& placed : m_records) {
-            const auto found = m_cache.find({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
-            if (found == m_cache.end()) {
+            const QVector<QPolygonF>* found =
+                m_cache.find({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
+            if (found == nullptr) {
                 reportMissingNfp();
                 return std::nullopt;
             }
             // A pair whose no-fit polygon could not be made blocks the part
             // in this bin: nothing would keep the two apart.
-            if (found->second.isEmpty())
+            if (found->isEmpty())
                 return std::nullopt;
-            nfps.push_back(&found->second);
+            nfps.push_back(found);
         }
 
         const PlacementCheck::Part checked(part.outline);
         const QPointF first = part.outline.first();
         const std::vector<PlacementCandidate> candidates = m_records.empty()
-            ? emptyBinCandidates(binNfp->second, first)
-            : candidatesAmongRecords(part, binNfp->second, nfps);
+            ? emptyBinCandidates(*binNfp, first)
+            : candidatesAmongRecords(part, *binNfp, nfps);
         // Cheapest first, the first free one that passes the check; whether
         // a candidate is free is found a block at a time on OpenMP's threads.
         // The blocks grow, as the first candidate is mostly the one taken.
         std::vector<char> free;
         std::size_t block = kFirstFreeBlock;
-        for (std::size_t from = 0; from < candidates.size(); from += block, block *= 2) {
+        for (std::size_t from = 0; from < candidates.size(); from += block, block *= kFreeBlockGrowth) {
             const std::size_t to = std::min(candidates.size(), from + block);
             markFree(candidates, from, to, first, free);
             for (std::size_t k = from; k < to; ++k) {
@@ -168,6 +233,17 @@ public:
 
     int size() const { return static_cast<int>(m_records.size()); }
 
+    // Drops the no-fit polygons of the part with the parts of this bin, once
+    // it has been tried here: those records lie in no other bin, and the part
+    // meets this bin only once.
+    void forgetPairsWith(const Record& part)
+    {
+        for (const Record& placed : m_records) {
+            if (!placed.obstacle())
+                m_cache.forget({placed.itemId, part.itemId, false, placed.rotation, part.rotation});
+        }
+    }
+
 private:
     // Works out the bin's free region for the part (kept for isFree) and
     // offers its corners and the touching positions.
@@ -177,16 +253,15 @@ private:
         m_binRegion = widenedRegion(binNfp, kExactFitSlackMm);
         m_regions.assign(nfps.size(), {});
         m_regionBounds.assign(nfps.size(), {});
-        // Each job writes only the region of its own record.
-        runParallelJobs(int(nfps.size()), [&](int j) {
-            m_regions[j] = translatedPaths(shrunkNfp(*nfps[j]), toUnits(m_records[j].position));
-            m_regionBounds[j] = boundsOf(m_regions[j]);
+        // Records in jobs of some thousand points; each job writes only the
+        // regions of its own records.
+        const std::vector<std::size_t> firstOfJob = jobsByPoints(nfps);
+        runParallelJobs(int(firstOfJob.size()) - 1, [&](int job) {
+            for (std::size_t j = firstOfJob[job]; j < firstOfJob[job + 1]; ++j) {
+                m_regions[j] = translatedPaths(shrunkNfp(*nfps[j]), toUnits(m_records[j].position));
+                m_regionBounds[j] = boundsOf(m_regions[j]);
+            }
         });
-        // The free region is worked out beside the snapping of the touching
-        // positions, which does not need it.
-        const std::launch launch = omp_get_max_threads() > 1 ? std::launch::async : std::launch::deferred;
-        std::future<ClipperLib::Paths> fit = std::async(launch, [this] { return freeRegion(); });
-
         std::vector<ShiftedRing> regions;
         std::vector<ShiftedRing> touching;
         for (const QPolygonF& ring : binNfp)
@@ -201,9 +276,19 @@ private:
             outlines.push_back({&record.outline, record.position});
         const ExactPositions exact(regions, outlines, part.outline);
         const QRectF placedBox = placedPartsBox();
-        const std::vector<PlacementCandidate> touchingCosted =
-            touchingCandidates(touching, exact, placedBox, part.outline);
-        return costedCandidates(fit.get(), touchingCosted, exact, placedBox, part.outline);
+
+        // This thread works out the free region (its memory, the largest of
+        // the placement's, stays with one heap) while the others snap the
+        // touching positions, which do not need it; each job writes only its
+        // own block.
+        std::vector<PlacementCandidate> touchingCosted = touchingPositions(touching);
+        ClipperLib::Paths fit;
+        runBesideParallelJobs([&] { fit = freeRegion(); }, candidateBlocks(touchingCosted.size()), [&](int block) {
+            const std::size_t from = std::size_t(block) * kCandidatesPerJob;
+            snapAndCost(touchingCosted, from, std::min(touchingCosted.size(), from + kCandidatesPerJob), exact,
+                        placedBox, part.outline);
+        });
+        return costedCandidates(fit, touchingCosted, exact, placedBox, part.outline);
     }
 
     // The bin's region less every record's region. Reads only members that
@@ -286,7 +371,7 @@ private:
     {
         QPolygonF points;
         for (const Record& record : m_records) {
-            if (record.obstacle)
+            if (record.obstacle())
                 continue;
             const QRectF box = record.outline.boundingRect().translated(record.position);
             points << box.topLeft() << box.bottomRight();
@@ -294,7 +379,7 @@ private:
         return points.isEmpty() ? QRectF() : points.boundingRect();
     }
 
-    const NfpCache& m_cache;
+    ConsumedCache& m_cache;
     PlacementCheck m_check;
     QPolygonF m_binOutline;
     std::vector<Record> m_records; // obstacles first, then the parts placed
@@ -303,31 +388,48 @@ private:
     std::vector<ClipperLib::IntRect> m_regionBounds;
 };
 
+// Drops every no-fit polygon a placed part could still have been tried by:
+// with the bin, the obstacles and the parts before it.
+void forgetPlacedPart(ConsumedCache& cache, const Record& part, const QVector<NestPart>& parts,
+                      const QVector<NestPart>& obstacles)
+{
+    cache.forget({-1, part.itemId, true, 0.0, part.rotation});
+    for (const NestPart& obstacle : obstacles)
+        cache.forget({obstacle.itemId, part.itemId, false, obstacle.rotation, part.rotation});
+    for (int k = 0; k < part.index; ++k)
+        cache.forget({parts[k].itemId, part.itemId, false, parts[k].rotation, part.rotation});
+}
+
 } // namespace
 
 QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
-                                        const NestPart& bin, const NfpCache& cache,
-                                        const ProgressFunction& progress,
+                                        const NestPart& bin, NfpCache cache, const ProgressFunction& progress,
                                         const QVector<NestPart>& firstBinObstacles)
 {
     std::vector<Record> remaining;
     remaining.reserve(static_cast<size_t>(parts.size()));
-    for (const NestPart& part : parts)
-        remaining.push_back({rotatePolygon(part.outline, -part.rotation), QPointF(), part.itemId, part.rotation, false});
+    for (int k = 0; k < parts.size(); ++k) {
+        const NestPart& part = parts[k];
+        remaining.push_back({rotatePolygon(part.outline, -part.rotation), QPointF(), part.itemId, part.rotation, k});
+    }
+    const QVector<NestPart> everyObstacle = obstacles + firstBinObstacles;
+    ConsumedCache consumed(cache);
     const int total = parts.size();
 
     QVector<QVector<Placement>> bins;
     while (!remaining.empty()) {
-        BinFill fill(bins.isEmpty() ? obstacles + firstBinObstacles : obstacles, bin, cache);
+        BinFill fill(bins.isEmpty() ? everyObstacle : obstacles, bin, consumed);
         QVector<Placement> placements;
         std::vector<Record> left;
         for (const Record& part : remaining) {
             const bool costed = fill.size() > 0;
             const std::optional<QPointF> position = part.outline.size() >= 3 ? fill.place(part) : std::nullopt;
+            fill.forgetPairsWith(part);
             if (!position) {
                 left.push_back(part);
                 continue;
             }
+            forgetPlacedPart(consumed, part, parts, everyObstacle);
             fill.add(part, *position);
             placements.append({*position, part.itemId, part.rotation});
             if (costed && progress)

@@ -31,8 +31,16 @@ struct Placement {
 // the check. Passes end when one places nothing. Progress 90 + 10 × n / N
 // after each placement that needed a cost (n counts the bin's obstacles too,
 // so the value is capped at 100).
+//
+// The placement consumes `cache`: each no-fit polygon is dropped as soon as
+// no later step can need it (a pair once its part has been tried in the bin
+// of the other record, every pair of a part once it is placed), so a cache
+// handed over with std::move gives its memory back while the bins fill. A
+// copy (whose polygons are shared with the caller's, not copied) leaves the
+// caller's cache whole. Threads: OpenMP's, with results that do not depend
+// on their number; an exception thrown on one of them (memory running out)
+// is thrown here once they have all ended.
 QVector<QVector<Placement>> placeInBins(const QVector<NestPart>& parts, const QVector<NestPart>& obstacles,
-                                        const NestPart& bin, const NfpCache& cache,
-                                        const ProgressFunction& progress = {},
+                                        const NestPart& bin, NfpCache cache, const ProgressFunction& progress = {},
                                         const QVector<NestPart>& firstBinObstacles = {});
 

@@ -1,5 +1,8 @@
 // Runs independent jobs on OpenMP's threads, each taken as a thread becomes
 // free (dynamic scheduling). The jobs must not share anything they write.
+// A single job (and `own` with no jobs) runs on the calling thread without
+// opening a parallel region, whose start and end cost more than small work:
+// callers size their jobs so that one job is what is not worth sharing.
 //
 // No exception leaves the parallel region: a job that throws is caught on
 // its thread (ParallelExceptions), the jobs not yet begun
@@ -23,13 +26,27 @@
 #include <thread>
 #include <vector>
 
-template <typename Job>
-void runParallelJobs(int count, const Job& job)
+// The calling thread first runs `own` (on itself, so what `own` allocates
+// comes from that thread's heap), then takes jobs like the others; `own`
+// is guarded like a job and skipped once a job has thrown. `own` and the
+// jobs must not share anything they write.
+template <typename Own, typename Job>
+void runBesideParallelJobs(const Own& own, int count, const Job& job)
 {
+    if (count <= 1) {
+        own();
+        if (count == 1)
+            job(0);
+        return;
+    }
     ParallelExceptions exceptions;
     const auto guarded = [&](int k) {
         if (!exceptions.failed())
             exceptions.guard([&] { job(k); });
+    };
+    const auto ownGuarded = [&] {
+        if (!exceptions.failed())
+            exceptions.guard([&] { own(); });
     };
 #if defined(__SANITIZE_THREAD__)
     std::atomic<int> next{0};
@@ -44,13 +61,25 @@ void runParallelJobs(int count, const Job& job)
     } catch (const std::system_error&) {
         // The threads that did start, and this one, share the jobs.
     }
+    ownGuarded();
     worker();
     for (std::thread& thread : threads)
         thread.join();
 #else
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int k = 0; k < count; ++k)
-        guarded(k);
+#pragma omp parallel
+    {
+        if (omp_get_thread_num() == 0)
+            ownGuarded();
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int k = 0; k < count; ++k)
+            guarded(k);
+    }
 #endif
     exceptions.rethrowFirst();
+}
+
+template <typename Job>
+void runParallelJobs(int count, const Job& job)
+{
+    runBesideParallelJobs([] {}, count, job);
 }

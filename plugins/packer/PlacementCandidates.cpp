@@ -14,9 +14,9 @@ namespace {
 // How far a candidate may lie from an exact position and still be moved
 // onto it: a few slacks, far below the placement check's margin.
 constexpr double kSnapReachMm = 4 * kExactFitSlackMm;
-// Candidates snapped by one parallel job: enough to outweigh handing out
-// the job.
-constexpr std::size_t kCandidatesPerJob = 512;
+// Coordinates per axis from which the sorts of ExactPositions run side by
+// side.
+constexpr std::size_t kSideBySideSortValues = 8192;
 
 void sortCheapestFirst(std::vector<PlacementCandidate>& candidates)
 {
@@ -28,29 +28,6 @@ void sortUnique(std::vector<double>& values)
 {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-}
-
-// Each candidate's shift holds the position found; it becomes the snapped
-// one less the part's first vertex, with its cost, and stays on the free
-// region only where snapping left it in place. On OpenMP's threads, each
-// job writing only the candidates of its own block.
-void snapAndCost(std::vector<PlacementCandidate>& candidates, const ExactPositions& exact, const QRectF& placedBox,
-                 const QPolygonF& partOutline)
-{
-    const QRectF partBox = partOutline.boundingRect();
-    const QPointF first = partOutline.first();
-    const int blocks = int((candidates.size() + kCandidatesPerJob - 1) / kCandidatesPerJob);
-    runParallelJobs(blocks, [&](int block) {
-        const std::size_t end = std::min(candidates.size(), (std::size_t(block) + 1) * kCandidatesPerJob);
-        for (std::size_t k = std::size_t(block) * kCandidatesPerJob; k < end; ++k) {
-            PlacementCandidate& candidate = candidates[k];
-            const QPointF found = candidate.shift;
-            const QPointF snapped = exact.snapped(found);
-            candidate.onFreeRegion = candidate.onFreeRegion && snapped == found;
-            candidate.shift = snapped - first;
-            candidate.cost = placementCost(placedBox, partBox.translated(candidate.shift));
-        }
-    });
 }
 
 } // namespace
@@ -126,12 +103,13 @@ ExactPositions::ExactPositions(const std::vector<ShiftedRing>& regions, const st
         add(m_x.outline, m_y.outline, outline);
     if (!partOutline.isEmpty())
         add(m_x.offsets, m_y.offsets, {&partOutline, -partOutline.first()});
-    // Six sorts, each job writing only its own axis's list (and the buckets
-    // of that axis's outline coordinates once they are sorted).
+    // Six sorts, side by side when there is enough to sort; each writes only
+    // its own axis's list (and the buckets of that axis's outline
+    // coordinates once they are sorted).
     Axis* const axes[] = {&m_x, &m_y};
-    runParallelJobs(6, [&](int job) {
-        Axis& axis = *axes[job / 3];
-        switch (job % 3) {
+    const auto sortOne = [&axes](int sort) {
+        Axis& axis = *axes[sort / 3];
+        switch (sort % 3) {
         case 0:
             sortUnique(axis.region);
             break;
@@ -142,6 +120,11 @@ ExactPositions::ExactPositions(const std::vector<ShiftedRing>& regions, const st
         default:
             sortUnique(axis.offsets);
         }
+    };
+    const int jobs = m_x.region.size() + m_x.outline.size() >= kSideBySideSortValues ? 6 : 1;
+    runParallelJobs(jobs, [&](int job) {
+        for (int sort = job; sort < 6; sort += jobs)
+            sortOne(sort);
     });
 }
 
@@ -174,17 +157,29 @@ double ExactPositions::Axis::snap(double v) const
     return best;
 }
 
-std::vector<PlacementCandidate> touchingCandidates(const std::vector<ShiftedRing>& touching,
-                                                   const ExactPositions& exact, const QRectF& placedBox,
-                                                   const QPolygonF& partOutline)
+std::vector<PlacementCandidate> touchingPositions(const std::vector<ShiftedRing>& touching)
 {
     std::vector<PlacementCandidate> candidates;
     for (const ShiftedRing& shifted : touching) {
         for (const QPointF& vertex : *shifted.ring)
             candidates.push_back({vertex + shifted.shift, 0.0, false});
     }
-    snapAndCost(candidates, exact, placedBox, partOutline);
     return candidates;
+}
+
+void snapAndCost(std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to,
+                 const ExactPositions& exact, const QRectF& placedBox, const QPolygonF& partOutline)
+{
+    const QRectF partBox = partOutline.boundingRect();
+    const QPointF first = partOutline.first();
+    for (std::size_t k = from; k < to; ++k) {
+        PlacementCandidate& candidate = candidates[k];
+        const QPointF found = candidate.shift;
+        const QPointF snapped = exact.snapped(found);
+        candidate.onFreeRegion = candidate.onFreeRegion && snapped == found;
+        candidate.shift = snapped - first;
+        candidate.cost = placementCost(placedBox, partBox.translated(candidate.shift));
+    }
 }
 
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
@@ -202,7 +197,12 @@ std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRe
         for (const ClipperLib::IntPoint& p : ring)
             candidates.push_back({QPointF(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y)), 0.0, true});
     }
-    snapAndCost(candidates, exact, placedBox, partOutline);
+    // Each job snaps only the candidates of its own block.
+    runParallelJobs(candidateBlocks(candidates.size()), [&](int block) {
+        const std::size_t from = std::size_t(block) * kCandidatesPerJob;
+        snapAndCost(candidates, from, std::min(candidates.size(), from + kCandidatesPerJob), exact, placedBox,
+                    partOutline);
+    });
     candidates.insert(candidates.end(), touching.begin(), touching.end());
     sortCheapestFirst(candidates);
     return candidates;

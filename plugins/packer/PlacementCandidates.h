@@ -94,20 +94,37 @@ private:
     Axis m_y;
 };
 
+// Candidates snapped by one parallel job: enough to outweigh handing out
+// the job.
+constexpr std::size_t kCandidatesPerJob = 512;
+
+// How many jobs of kCandidatesPerJob candidates cover `count`.
+inline int candidateBlocks(std::size_t count)
+{
+    return int((count + kCandidatesPerJob - 1) / kCandidatesPerJob);
+}
+
 // The touching positions of a bin holding records: every vertex of the
-// touching rings (no-fit rings at bin coordinates), snapped and costed, in
-// ring order, each to be tested against the free region. `partOutline` is
-// the part's turned outline and `placedBox` the box round the bin's parts so
-// far (null for none). Snapped and costed on OpenMP's threads; the list is
-// the same for any number of them.
-std::vector<PlacementCandidate> touchingCandidates(const std::vector<ShiftedRing>& touching,
-                                                   const ExactPositions& exact, const QRectF& placedBox,
-                                                   const QPolygonF& partOutline);
+// touching rings (no-fit rings at bin coordinates) in ring order, each to
+// be tested against the free region; not yet snapped (see snapAndCost).
+std::vector<PlacementCandidate> touchingPositions(const std::vector<ShiftedRing>& touching);
+
+// Candidates `from` to `to` (excluded) of a list whose shifts hold the
+// positions found: each shift becomes the snapped position less the part's
+// first vertex, with its cost, and a candidate stays on the free region only
+// where snapping left it in place. `partOutline` is the part's turned
+// outline and `placedBox` the box round the bin's parts so far (null for
+// none). Writes only those candidates, so blocks of one list can be snapped
+// on several threads at once.
+void snapAndCost(std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to,
+                 const ExactPositions& exact, const QRectF& placedBox, const QPolygonF& partOutline);
 
 // The candidates of a bin holding records, cheapest first (equal costs keep
 // their order): every vertex of each ring of `freeRegion` (Clipper units)
-// that has area, snapped and costed as touchingCandidates does, counted on
-// the free region when snapping left it in place; then the `touching` ones.
+// that has area, snapped and costed, counted on the free region when
+// snapping left it in place; then the `touching` ones, already snapped.
+// The corners are snapped on OpenMP's threads; the list is the same for any
+// number of them.
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
                                                  const std::vector<PlacementCandidate>& touching,
                                                  const ExactPositions& exact, const QRectF& placedBox,

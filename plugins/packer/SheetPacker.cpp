@@ -228,7 +228,7 @@ bool SheetPacker::run()
     fillNfpCache(setup.obstacles + lockedObstacles + parts, setup.bin, cache, progress);
     emit bus->progressChanged(kProgressNfpsDone);
     const QVector<QVector<Placement>> bins =
-        placeInBins(parts, setup.obstacles, setup.bin, cache, progress, lockedObstacles);
+        placeInBins(parts, setup.obstacles, setup.bin, std::move(cache), progress, lockedObstacles);
     emit bus->progressChanged(kProgressPlaced);
 
     int column = setup.job->gridColumn;

@@ -176,8 +176,8 @@ TEST(PlacementCandidates, RecordsBinOffersCheapestFirstWithTheirFlags)
                                        pathOf(QPolygonF({{0, 30}, {5, 30}, {9, 30}}))};
     const ExactPositions exact({{&nfp, QPointF(20, 0)}}, {{&wall, QPointF()}}, part);
     const QRectF placedBox(20, 0, 10, 10);
-    const std::vector<PlacementCandidate> touching =
-        touchingCandidates({{&nfp, QPointF(20, 0)}}, exact, placedBox, part);
+    std::vector<PlacementCandidate> touching = touchingPositions({{&nfp, QPointF(20, 0)}});
+    snapAndCost(touching, 0, touching.size(), exact, placedBox, part);
     const std::vector<PlacementCandidate> candidates = costedCandidates(freeRegion, touching, exact, placedBox, part);
     ASSERT_EQ(candidates.size(), 8u);
     // The four touching positions cost 45 alike and keep their ring order;
@@ -215,8 +215,9 @@ TEST(PlacementCandidates, SameListOnOneAndEightThreads)
     for (int k = 0; k < 2; ++k) {
         omp_set_num_threads(threads[k]);
         const QRectF placedBox(10, 40, 50, 50);
-        lists[k] = costedCandidates(freeRegion, touchingCandidates(touching, exact, placedBox, part), exact,
-                                    placedBox, part);
+        std::vector<PlacementCandidate> snapped = touchingPositions(touching);
+        snapAndCost(snapped, 0, snapped.size(), exact, placedBox, part);
+        lists[k] = costedCandidates(freeRegion, snapped, exact, placedBox, part);
     }
     omp_set_num_threads(omp_get_num_procs());
     ASSERT_EQ(lists[0].size(), 4u + 120u * 16u);

@@ -1,5 +1,6 @@
 // Packing of the public nesting instances (../shared/bench-data/nesting, read
-// in place): our packer on 1 and 8 threads beside libnest2d (Clipper backend,
+// in place): our packer on 1 and 8 threads (no-fit polygons and placement
+// timed apart; the placement must give the same bins on both) beside libnest2d (Clipper backend,
 // NLopt optimiser) on the same parts and the same bed, in one run. Strip
 // instances are read as millimetres on a bed as tall as the strip and as
 // wide as all parts side by side; bin instances on a 1000 x 1000 bed. MinDist
@@ -151,9 +152,11 @@ struct Outcome {
     double utilisation = 0; // part area over used area
     double nfpSeconds1 = 0;
     double nfpSeconds8 = 0;
-    double placementSeconds = 0;
+    double placementSeconds1 = 0;
+    double placementSeconds8 = 0;
     double totalSeconds = 0;
     int overlaps = 0;
+    bool sameOnBothThreadCounts = true;
 };
 
 // Placed drawn outlines (in millimetres, per bin) that overlap, or leave the
@@ -235,6 +238,22 @@ std::map<int, std::vector<QPolygonF>> drawnByBin(const Instance& instance, const
     return byBin;
 }
 
+bool sameBins(const QVector<QVector<Placement>>& x, const QVector<QVector<Placement>>& y)
+{
+    if (x.size() != y.size())
+        return false;
+    for (int b = 0; b < x.size(); ++b) {
+        if (x[b].size() != y[b].size())
+            return false;
+        for (int k = 0; k < x[b].size(); ++k) {
+            if (x[b][k].itemId != y[b][k].itemId || x[b][k].position != y[b][k].position
+                || x[b][k].rotation != y[b][k].rotation)
+                return false;
+        }
+    }
+    return true;
+}
+
 Outcome packOurs(const Instance& instance)
 {
     const QVector<NestPart> parts = partsOf(instance, true);
@@ -249,10 +268,18 @@ Outcome packOurs(const Instance& instance)
         fillNfpCache(parts, bin, cache);
         (threads == 1 ? outcome.nfpSeconds1 : outcome.nfpSeconds8) = secondsSince(start);
     }
-    const auto start = std::chrono::steady_clock::now();
+    // The one-thread run works on a copy, whose polygons stay shared with
+    // the cache the eight-thread run then uses up as the plug-in does.
+    omp_set_num_threads(1);
+    auto start = std::chrono::steady_clock::now();
+    const QVector<QVector<Placement>> onOne = placeInBins(parts, {}, bin, cache);
+    outcome.placementSeconds1 = secondsSince(start);
+    omp_set_num_threads(8);
+    start = std::chrono::steady_clock::now();
     const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, std::move(cache));
-    outcome.placementSeconds = secondsSince(start);
-    outcome.totalSeconds = outcome.nfpSeconds8 + outcome.placementSeconds;
+    outcome.placementSeconds8 = secondsSince(start);
+    outcome.totalSeconds = outcome.nfpSeconds8 + outcome.placementSeconds8;
+    outcome.sameOnBothThreadCounts = sameBins(onOne, bins);
     summarise(outcome, drawnByBin(instance, bins), instance);
     return outcome;
 }
@@ -334,7 +361,9 @@ std::map<std::string, Outcome> theirs;
 
 void report(benchmark::State& state, const Outcome& outcome, const Instance& instance)
 {
-    if (outcome.overlaps > 0)
+    if (!outcome.sameOnBothThreadCounts)
+        state.SkipWithError("the placement differs between 1 and 8 threads");
+    else if (outcome.overlaps > 0)
         state.SkipWithError("overlapping parts or parts outside the bed");
     else if (outcome.placed == 0)
         state.SkipWithError("nothing placed");
@@ -355,7 +384,8 @@ void registerInstance(const Instance& instance)
         unguarded[instance.name] = packUnguarded(instance);
         state.counters["nfp_s_1thread"] = outcome.nfpSeconds1;
         state.counters["nfp_s_8threads"] = outcome.nfpSeconds8;
-        state.counters["placement_s"] = outcome.placementSeconds;
+        state.counters["placement_s_1thread"] = outcome.placementSeconds1;
+        state.counters["placement_s_8threads"] = outcome.placementSeconds8;
         report(state, outcome, instance);
     })->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("libnest2d/" + instance.name).c_str(), [instance](benchmark::State& state) {
@@ -369,9 +399,10 @@ void registerInstance(const Instance& instance)
 
 void printTable(const std::vector<Instance>& instances)
 {
-    std::printf("\n%-12s %5s | %-28s | %10s %10s %10s %8s | %-20s | %-22s %8s | %7s\n", "instance", "parts",
-                "ours: placed bins util ovl", "nfp 1t (s)", "nfp 8t (s)", "place (s)", "speedup",
-                "unguarded: util ovl", "libnest2d: placed bins util ovl", "time (s)", "opt bins");
+    std::printf("\n%-12s %5s | %-28s | %10s %10s %8s | %10s %10s %8s | %-20s | %-22s %8s | %7s\n", "instance",
+                "parts", "ours: placed bins util ovl", "nfp 1t (s)", "nfp 8t (s)", "speedup", "place 1t", "place 8t",
+                "speedup", "unguarded: util ovl", "libnest2d: placed bins util ovl", "time (s)", "opt bins");
+    const auto ratio = [](double one, double eight) { return eight > 0 ? one / eight : 0.0; };
     for (const Instance& instance : instances) {
         const auto o = ours.find(instance.name);
         const auto u = unguarded.find(instance.name);
@@ -381,13 +412,13 @@ void printTable(const std::vector<Instance>& instances)
         const Outcome& a = o->second;
         const Outcome& g = u->second;
         const Outcome& b = t->second;
-        std::printf("%-12s %5zu | %6d %4d %6.1f%% %4d       | %10.3f %10.3f %10.3f %7.1fx | %9.1f%% %4d      "
-                    " | %6d %4d %6.1f%% %4d %10.3f | %7s\n",
+        std::printf("%-12s %5zu | %6d %4d %6.1f%% %4d       | %10.3f %10.3f %7.1fx | %10.3f %10.3f %7.1fx | "
+                    "%9.1f%% %4d       | %6d %4d %6.1f%% %4d %10.3f | %7s\n",
                     instance.name.c_str(), instance.parts.size(), a.placed, a.bins, 100 * a.utilisation,
-                    a.overlaps, a.nfpSeconds1, a.nfpSeconds8, a.placementSeconds,
-                    a.nfpSeconds8 > 0 ? a.nfpSeconds1 / a.nfpSeconds8 : 0.0, 100 * g.utilisation, g.overlaps,
-                    b.placed, b.bins, 100 * b.utilisation, b.overlaps, b.totalSeconds,
-                    instance.strip ? "-" : std::to_string(instance.optimumBins).c_str());
+                    a.overlaps, a.nfpSeconds1, a.nfpSeconds8, ratio(a.nfpSeconds1, a.nfpSeconds8),
+                    a.placementSeconds1, a.placementSeconds8, ratio(a.placementSeconds1, a.placementSeconds8),
+                    100 * g.utilisation, g.overlaps, b.placed, b.bins, 100 * b.utilisation, b.overlaps,
+                    b.totalSeconds, instance.strip ? "-" : std::to_string(instance.optimumBins).c_str());
     }
 }
 

@@ -204,16 +204,18 @@ public:
 
         const PlacementCheck::Part checked(part.outline);
         const QPointF first = part.outline.first();
-        const std::vector<PlacementCandidate> candidates = m_records.empty()
+        std::vector<PlacementCandidate> candidates = m_records.empty()
             ? emptyBinCandidates(*binNfp, first)
             : candidatesAmongRecords(part, *binNfp, nfps);
-        // Cheapest first, the first free one that passes the check; whether
-        // a candidate is free is found a block at a time on OpenMP's threads.
-        // The blocks grow, as the first candidate is mostly the one taken.
+        // Cheapest first, the first free one that passes the check; the
+        // candidates are ordered, and found free on OpenMP's threads, a block
+        // at a time. The blocks grow, as the first candidate is mostly the
+        // one taken.
         std::vector<char> free;
         std::size_t block = kFirstFreeBlock;
         for (std::size_t from = 0; from < candidates.size(); from += block, block *= kFreeBlockGrowth) {
             const std::size_t to = std::min(candidates.size(), from + block);
+            orderCheapest(candidates, from, to);
             markFree(candidates, from, to, first, free);
             for (std::size_t k = from; k < to; ++k) {
                 if (free[k - from] && m_check.accepts(checked, candidates[k].shift))

@@ -2,7 +2,9 @@
 // free (dynamic scheduling). The jobs must not share anything they write.
 // A single job (and `own` with no jobs) runs on the calling thread without
 // opening a parallel region, whose start and end cost more than small work:
-// callers size their jobs so that one job is what is not worth sharing.
+// callers size their jobs so that one job is what is not worth sharing. No
+// more threads are woken than there is work for (the jobs, and `own`), as
+// each one woken must also be scheduled again before the region can end.
 //
 // No exception leaves the parallel region: a job that throws is caught on
 // its thread (ParallelExceptions), the jobs not yet begun
@@ -21,10 +23,17 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+// What the calling thread does beside the jobs when it only shares them.
+struct NoOwnWork {
+    void operator()() const {}
+};
 
 // The calling thread first runs `own` (on itself, so what `own` allocates
 // comes from that thread's heap), then takes jobs like the others; `own`
@@ -39,6 +48,9 @@ void runBesideParallelJobs(const Own& own, int count, const Job& job)
             job(0);
         return;
     }
+    // A thread per job, and one more for `own`, at most as many as OpenMP
+    // would use.
+    const int teamSize = std::min(omp_get_max_threads(), std::is_same_v<Own, NoOwnWork> ? count : count + 1);
     ParallelExceptions exceptions;
     const auto guarded = [&](int k) {
         if (!exceptions.failed())
@@ -56,7 +68,7 @@ void runBesideParallelJobs(const Own& own, int count, const Job& job)
     };
     std::vector<std::thread> threads;
     try {
-        for (int t = 1; t < omp_get_max_threads(); ++t)
+        for (int t = 1; t < teamSize; ++t)
             threads.emplace_back(worker);
     } catch (const std::system_error&) {
         // The threads that did start, and this one, share the jobs.
@@ -66,7 +78,7 @@ void runBesideParallelJobs(const Own& own, int count, const Job& job)
     for (std::thread& thread : threads)
         thread.join();
 #else
-#pragma omp parallel
+#pragma omp parallel num_threads(teamSize)
     {
         if (omp_get_thread_num() == 0)
             ownGuarded();
@@ -81,5 +93,5 @@ void runBesideParallelJobs(const Own& own, int count, const Job& job)
 template <typename Job>
 void runParallelJobs(int count, const Job& job)
 {
-    runBesideParallelJobs([] {}, count, job);
+    runBesideParallelJobs(NoOwnWork{}, count, job);
 }

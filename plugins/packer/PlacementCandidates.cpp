@@ -18,10 +18,10 @@ constexpr double kSnapReachMm = 4 * kExactFitSlackMm;
 // side.
 constexpr std::size_t kSideBySideSortValues = 8192;
 
-void sortCheapestFirst(std::vector<PlacementCandidate>& candidates)
+void numberInOrder(std::vector<PlacementCandidate>& candidates)
 {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const PlacementCandidate& x, const PlacementCandidate& y) { return x.cost < y.cost; });
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        candidates[k].order = k;
 }
 
 void sortUnique(std::vector<double>& values)
@@ -71,6 +71,21 @@ bool CoordinateBuckets::mayHold(double fromMm, double toMm) const
     return false;
 }
 
+void orderCheapest(std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to)
+{
+    to = std::min(to, candidates.size());
+    if (from >= to)
+        return;
+    const auto cheaper = [](const PlacementCandidate& x, const PlacementCandidate& y) {
+        return x.cost < y.cost || (x.cost == y.cost && x.order < y.order);
+    };
+    const auto first = candidates.begin() + std::ptrdiff_t(from);
+    const auto last = candidates.begin() + std::ptrdiff_t(to);
+    if (last != candidates.end())
+        std::nth_element(first, last, candidates.end(), cheaper);
+    std::sort(first, last, cheaper);
+}
+
 double placementCost(const QRectF& placedBox, const QRectF& partBox)
 {
     const QRectF box = placedBox.isNull() ? partBox : placedBox.united(partBox);
@@ -84,7 +99,8 @@ std::vector<PlacementCandidate> emptyBinCandidates(const QVector<QPolygonF>& bin
         for (const QPointF& vertex : ring)
             candidates.push_back({vertex - firstVertex, vertex.x(), true});
     }
-    sortCheapestFirst(candidates);
+    numberInOrder(candidates);
+    orderCheapest(candidates, 0, candidates.size());
     return candidates;
 }
 
@@ -204,6 +220,6 @@ std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRe
                     partOutline);
     });
     candidates.insert(candidates.end(), touching.begin(), touching.end());
-    sortCheapestFirst(candidates);
+    numberInOrder(candidates);
     return candidates;
 }

@@ -19,7 +19,16 @@ struct PlacementCandidate {
     QPointF shift;     // translation of the part's turned outline
     double cost = 0.0; // 2 × width + height of the box round the bin's parts with this one
     bool onFreeRegion = false; // a vertex of the free region itself, needing no test against it
+    std::size_t order = 0;     // place in the list as found: of equal costs the earlier goes first
 };
+
+// Moves the cheapest of candidates[from..] to the places from to `to`
+// (excluded; at most the list's end), cheapest first and equal costs by
+// `order`; those after `to` are left in no particular order. Called for
+// growing `to` with `from` the previous `to`, it orders the list as a full
+// sort would, a block at a time, so that a search that stops at the first
+// good candidate sorts little more than it reads.
+void orderCheapest(std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to);
 
 // A ring of a polygon list moved by `shift`; the ring is not owned.
 struct ShiftedRing {
@@ -34,7 +43,7 @@ double placementCost(const QRectF& placedBox, const QRectF& partBox);
 // The candidates of a bin without records: every vertex of the bin's no-fit
 // polygon less the part's first vertex, by smallest x, the first met among
 // equal x (rings in order, vertices in order); each on the free region, its
-// cost that x. Empty when the no-fit polygon has no vertex.
+// cost that x. Sorted. Empty when the no-fit polygon has no vertex.
 std::vector<PlacementCandidate> emptyBinCandidates(const QVector<QPolygonF>& binNfp, QPointF firstVertex);
 
 // Which stretches of one axis hold a coordinate of a set, in buckets of at
@@ -119,12 +128,12 @@ std::vector<PlacementCandidate> touchingPositions(const std::vector<ShiftedRing>
 void snapAndCost(std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to,
                  const ExactPositions& exact, const QRectF& placedBox, const QPolygonF& partOutline);
 
-// The candidates of a bin holding records, cheapest first (equal costs keep
-// their order): every vertex of each ring of `freeRegion` (Clipper units)
-// that has area, snapped and costed, counted on the free region when
-// snapping left it in place; then the `touching` ones, already snapped.
-// The corners are snapped on OpenMP's threads; the list is the same for any
-// number of them.
+// The candidates of a bin holding records, in the order found, each with
+// that `order` (see orderCheapest for their order by cost): every vertex of
+// each ring of `freeRegion` (Clipper units) that has area, snapped and
+// costed, counted on the free region when snapping left it in place; then
+// the `touching` ones, already snapped. The corners are snapped on OpenMP's
+// threads; the list is the same for any number of them.
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
                                                  const std::vector<PlacementCandidate>& touching,
                                                  const ExactPositions& exact, const QRectF& placedBox,

@@ -178,8 +178,9 @@ TEST(PlacementCandidates, RecordsBinOffersCheapestFirstWithTheirFlags)
     const QRectF placedBox(20, 0, 10, 10);
     std::vector<PlacementCandidate> touching = touchingPositions({{&nfp, QPointF(20, 0)}});
     snapAndCost(touching, 0, touching.size(), exact, placedBox, part);
-    const std::vector<PlacementCandidate> candidates = costedCandidates(freeRegion, touching, exact, placedBox, part);
+    std::vector<PlacementCandidate> candidates = costedCandidates(freeRegion, touching, exact, placedBox, part);
     ASSERT_EQ(candidates.size(), 8u);
+    orderCheapest(candidates, 0, candidates.size());
     // The four touching positions cost 45 alike and keep their ring order;
     // the free region's corners follow by cost.
     const QPointF expected[] = {{15, -5}, {30, -5}, {30, 10}, {15, 10}, {10, 0}, {10, 45}, {95, 0}, {95, 45}};
@@ -189,6 +190,25 @@ TEST(PlacementCandidates, RecordsBinOffersCheapestFirstWithTheirFlags)
         EXPECT_DOUBLE_EQ(candidates[k].cost, costs[k]) << k;
         EXPECT_EQ(candidates[k].onFreeRegion, k >= 4) << k;
     }
+}
+
+// Ordered a block at a time, in blocks of any sizes, a list with many equal
+// costs comes out as a stable sort by cost would give it.
+TEST(PlacementCandidates, OrderedInBlocksAsAStableSort)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> cost(0, 40);
+    std::vector<PlacementCandidate> candidates(1000);
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        candidates[k] = {QPointF(double(k), 0.0), cost(rng) * 0.5, k % 3 == 0, k};
+    std::vector<PlacementCandidate> sorted = candidates;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const PlacementCandidate& x, const PlacementCandidate& y) { return x.cost < y.cost; });
+    const std::size_t blocks[] = {0, 1, 8, 9, 40, 300, 2000};
+    for (size_t b = 1; b < std::size(blocks); ++b)
+        orderCheapest(candidates, blocks[b - 1], blocks[b]);
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        EXPECT_EQ(candidates[k].order, sorted[k].order) << k;
 }
 
 // Snapping and costing run on OpenMP's threads; the list, in its order, is

@@ -42,7 +42,8 @@ CoordinateBuckets::CoordinateBuckets(const std::vector<double>& sortedMm)
     const double spanMm = m_highMm - m_lowMm;
     if (!std::isfinite(spanMm))
         return;
-    m_widthMm = std::max(kMinBucketMm, spanMm / double(kMaxBuckets));
+    const std::size_t buckets = std::min(kMaxBuckets, kBucketsPerValue * sortedMm.size());
+    m_widthMm = std::max(kMinBucketMm, spanMm / double(buckets));
     m_count = bucketOf(m_highMm) + 1;
     m_occupied.assign((m_count + 63) / 64, 0);
     for (const double mm : sortedMm) {

@@ -47,11 +47,14 @@ double placementCost(const QRectF& placedBox, const QRectF& partBox);
 std::vector<PlacementCandidate> emptyBinCandidates(const QVector<QPolygonF>& binNfp, QPointF firstVertex);
 
 // Which stretches of one axis hold a coordinate of a set, in buckets of at
-// least kMinBucketMm (more when the set spans more than kMaxBuckets of
-// them): a quick "none here" before a search of the sorted set itself.
+// least kMinBucketMm, at most kBucketsPerValue per coordinate and kMaxBuckets
+// in all (wider buckets where the set spans more): a quick "none here"
+// before a search of the sorted set itself. So about one bucket in
+// kBucketsPerValue is taken, whatever the span.
 class CoordinateBuckets {
 public:
     static constexpr double kMinBucketMm = 0.00025;
+    static constexpr std::size_t kBucketsPerValue = 256;
     static constexpr std::size_t kMaxBuckets = std::size_t(1) << 22;
 
     // `sortedMm` ascending. A set whose span is not finite is not bucketed:

@@ -238,22 +238,6 @@ std::map<int, std::vector<QPolygonF>> drawnByBin(const Instance& instance, const
     return byBin;
 }
 
-bool sameBins(const QVector<QVector<Placement>>& x, const QVector<QVector<Placement>>& y)
-{
-    if (x.size() != y.size())
-        return false;
-    for (int b = 0; b < x.size(); ++b) {
-        if (x[b].size() != y[b].size())
-            return false;
-        for (int k = 0; k < x[b].size(); ++k) {
-            if (x[b][k].itemId != y[b][k].itemId || x[b][k].position != y[b][k].position
-                || x[b][k].rotation != y[b][k].rotation)
-                return false;
-        }
-    }
-    return true;
-}
-
 Outcome packOurs(const Instance& instance)
 {
     const QVector<NestPart> parts = partsOf(instance, true);
@@ -279,7 +263,7 @@ Outcome packOurs(const Instance& instance)
     const QVector<QVector<Placement>> bins = placeInBins(parts, {}, bin, std::move(cache));
     outcome.placementSeconds8 = secondsSince(start);
     outcome.totalSeconds = outcome.nfpSeconds8 + outcome.placementSeconds8;
-    outcome.sameOnBothThreadCounts = sameBins(onOne, bins);
+    outcome.sameOnBothThreadCounts = onOne == bins;
     summarise(outcome, drawnByBin(instance, bins), instance);
     return outcome;
 }

@@ -16,6 +16,13 @@ struct Placement {
     double rotation = 0.0; // degrees
 };
 
+// The same part at the same position and rotation, compared exactly.
+inline bool operator==(const Placement& x, const Placement& y)
+{
+    return x.itemId == y.itemId && x.position.x() == y.position.x() && x.position.y() == y.position.y()
+        && x.rotation == y.rotation;
+}
+
 // The bins in order, each with its placements in the order the parts were
 // placed; bins are never empty and a part that fits nowhere is in none.
 //

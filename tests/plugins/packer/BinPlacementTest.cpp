@@ -1,5 +1,5 @@
-// The bin placement on many threads: the same bins, parts and positions, bit
-// for bit, as on one; and a cache it uses up as it goes gives the same bins
+// The bin placement on many threads: the same bins, parts and positions,
+// exactly, as on one; and a cache it uses up as it goes gives the same bins
 // as one it leaves whole.
 #include "BinPlacement.h"
 #include "NfpCache.h"
@@ -11,30 +11,11 @@
 
 #include <omp.h>
 
-#include <cstring>
 #include <random>
 
 using namespace nfpshapes;
 
 namespace {
-
-bool sameBins(const QVector<QVector<Placement>>& x, const QVector<QVector<Placement>>& y)
-{
-    if (x.size() != y.size())
-        return false;
-    for (int b = 0; b < x.size(); ++b) {
-        if (x[b].size() != y[b].size())
-            return false;
-        for (int k = 0; k < x[b].size(); ++k) {
-            const Placement& p = x[b][k];
-            const Placement& q = y[b][k];
-            if (p.itemId != q.itemId || p.rotation != q.rotation
-                || std::memcmp(&p.position, &q.position, sizeof(QPointF)) != 0)
-                return false;
-        }
-    }
-    return true;
-}
 
 // Parts of random stars and orthogonal shapes, some turned, some copies of
 // others, of which some cannot fit.
@@ -74,7 +55,7 @@ TEST(BinPlacement, SameBinsOnOneAndEightThreads)
     }
     omp_set_num_threads(omp_get_num_procs());
     ASSERT_GE(bins[0].size(), 2);
-    EXPECT_TRUE(sameBins(bins[0], bins[1]));
+    EXPECT_TRUE(bins[0] == bins[1]);
 }
 
 // Every pair the placement drops must be one no later step needs: with kept-
@@ -98,7 +79,7 @@ TEST(BinPlacement, UsingTheCacheUpChangesNothing)
     NfpCache handedOver = cache;
     const QVector<QVector<Placement>> usedUp = placeInBins(parts, obstacles, bin, std::move(handedOver), {}, locked);
     ASSERT_GE(onCopy.size(), 3);
-    EXPECT_TRUE(sameBins(onCopy, usedUp));
+    EXPECT_TRUE(onCopy == usedUp);
     for (const QVector<Placement>& placements : usedUp) {
         for (const Placement& p : placements)
             EXPECT_NE(p.itemId, 400);

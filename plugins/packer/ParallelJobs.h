@@ -14,9 +14,9 @@
 //
 // GCC's OpenMP runtime is not instrumented for ThreadSanitizer, whose
 // builds would report every hand-over at its barriers; there the same jobs
-// run on standard threads, as many as OpenMP would use (fewer when the
-// system refuses more), taking job numbers from one atomic counter, so the
-// sanitizer checks the jobs' own sharing.
+// run on standard threads, as many as the parallel region would have (fewer
+// when the system refuses more), taking job numbers from one atomic counter,
+// so the sanitizer checks the jobs' own sharing.
 #pragma once
 
 #include "tasks/ParallelExceptions.h"

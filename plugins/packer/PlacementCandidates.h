@@ -1,6 +1,7 @@
 // Where the bin placement tries a part: the candidate positions of an empty
-// bin and of a bin holding records, their cost, and the snapping that moves a
-// candidate found with slack back onto the exact flush position nearby.
+// bin and of a bin holding records, their cost and their order by it, and
+// the snapping that moves a candidate found with slack back onto the exact
+// flush position nearby.
 // Positions are translations of the part's turned outline, in millimetres
 // in bin coordinates.
 #pragma once
@@ -89,9 +90,11 @@ public:
     // `regions`: no-fit rings at bin coordinates (positions of the part's
     // first vertex); `outlines`: the bin's and the records' outlines at bin
     // coordinates; `partOutline`: the part's turned outline, not moved.
+    // Sorts its coordinates on OpenMP's threads when there are many.
     ExactPositions(const std::vector<ShiftedRing>& regions, const std::vector<ShiftedRing>& outlines,
                    const QPolygonF& partOutline);
 
+    // Safe to call from several threads at once.
     QPointF snapped(QPointF position) const;
 
 private:

@@ -148,8 +148,11 @@ public:
         const auto found = m_cache.find(key);
         if (found == m_cache.end())
             return;
-        for (const QPolygonF& ring : found->second)
-            m_forgottenBytes += sizeof(QPointF) * std::size_t(ring.size());
+        // Polygons shared with another copy of the cache stay where they are.
+        if (found->second.isDetached()) {
+            for (const QPolygonF& ring : found->second)
+                m_forgottenBytes += sizeof(QPointF) * std::size_t(ring.size());
+        }
         m_cache.erase(found);
         if (m_forgottenBytes < kTrimAfterBytes)
             return;

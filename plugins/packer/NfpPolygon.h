@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,4 +70,22 @@ inline QPointF nfpUnit(QPointF v)
 inline double nfpDot(QPointF a, QPointF b)
 {
     return a.x() * b.x() + a.y() * b.y();
+}
+
+// How far the edge grids of the no-fit-polygon code grow each edge's box
+// for the pair a, b: far beyond the 1e-8 tolerances and the rounding of the
+// tests wherever b goes around or inside a. 1e-4 mm while the coordinates
+// (offsets included, b counted thrice, as b's vertices can stand that far
+// from a's when they touch) stay within 1000 mm of the origin; growing with
+// the square of that reach beyond, as the rounding does.
+inline double nfpGridMarginMm(const NfpPolygon& a, const NfpPolygon& b)
+{
+    const auto reach = [](const NfpPolygon& polygon) {
+        double largest = 0.0;
+        for (const QPointF& p : polygon.points)
+            largest = std::max(largest, std::fabs(p.x()) + std::fabs(p.y()));
+        return largest + std::fabs(polygon.offsetX) + std::fabs(polygon.offsetY);
+    };
+    const double scale = std::max(1.0, (reach(a) + 3 * reach(b)) / 1000.0);
+    return 1e-4 * scale * scale;
 }

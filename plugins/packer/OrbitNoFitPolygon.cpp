@@ -1,18 +1,22 @@
 // Orbiting no-fit polygon. The orbit's decisions rest on exact ties (equal
 // move lengths keep their order, 1e-8 tolerances, -0 against +0), so every
-// expression keeps the order of operations the orbit was designed with. The
-// slide distance works on projections computed once per direction; they are
-// the very expressions the pairwise test computes, so the results are the
-// same bit for bit, only cheaper.
+// expression keeps the order of operations the orbit was designed with. Each
+// step looks only at the edges of the fixed polygon near the moving one,
+// through a grid of its edges; the pairs it leaves out are ones the pairwise
+// tests would reject, so the results are the same bit for bit, only cheaper.
 #include "OrbitNoFitPolygon.h"
 
+#include "EdgeGrid.h"
 #include "GeometricPredicates.h"
 #include "OrbitSafeguards.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -38,11 +42,15 @@ bool sameBits(QPointF p, QPointF q)
 // Whether the slide ignores one of the polygon's edges (shorter than
 // kShortEdge in both x and y); only then can a tip of it sink into the other
 // polygon unnoticed.
+bool isShortEdge(QPointF from, QPointF to)
+{
+    return std::fabs(to.x() - from.x()) < kShortEdge && std::fabs(to.y() - from.y()) < kShortEdge;
+}
+
 bool hasShortEdge(const NfpPolygon& polygon)
 {
     for (int k = 0; k < polygon.size(); ++k) {
-        const QPointF d = polygon.points[polygon.wrap(k + 1)] - polygon.points[k];
-        if (std::fabs(d.x()) < kShortEdge && std::fabs(d.y()) < kShortEdge)
+        if (isShortEdge(polygon.points[k], polygon.points[polygon.wrap(k + 1)]))
             return true;
     }
     return false;
@@ -194,35 +202,304 @@ double slideBetween(const Projected& p, const Projected& q, const Projected& r, 
     return smallest.value();
 }
 
-// One polygon's vertices projected on a slide direction, with the per-edge
-// data the pairwise loop would otherwise recompute for every pair.
-struct ProjectedEdges {
-    std::vector<Projected> vertices;
-    std::vector<double> acrossMin;
-    std::vector<double> acrossMax;
-    std::vector<char> isShort;
+// Across a slide direction d, the pairwise slide finds where a point meets
+// an edge to within the edge's length times the rounding over the edge's
+// width, and calls nearly collinear edges touching over any stretch along an
+// edge of the fixed polygon that is nearly parallel to d (its collinear test
+// is absolute). An edge is narrow when its width across d lies below
+// kNarrowAcrossMm, yet not so far below that those tests reject it anyway:
+// the point tests need a width of 1e-8, the collinear test a fixed edge
+// turned at least 1e-8 from d. Narrow edges are slid against every edge of
+// the other polygon; the others only against the edges near their sweep.
+constexpr double kNarrowAcrossMm = 2e-3;
+// Half the 1e-8 of those tests: the widths here are not computed the same way.
+constexpr double kTooNarrowToCount = 0.5e-8;
 
-    ProjectedEdges(const NfpPolygon& polygon, QPointF d)
-    {
-        const int n = polygon.size();
-        vertices.reserve(n);
-        for (int k = 0; k < n; ++k)
-            vertices.push_back(project(polygon.vertex(k), d));
-        acrossMin.resize(n);
-        acrossMax.resize(n);
-        isShort.resize(n);
-        for (int k = 0; k < n; ++k) {
-            const Projected& from = vertices[k];
-            const Projected& to = vertices[(k + 1) % n];
-            acrossMin[k] = std::min(from.across, to.across);
-            acrossMax[k] = std::max(from.across, to.across);
-            isShort[k] = std::fabs(to.point.x() - from.point.x()) < kShortEdge
-                && std::fabs(to.point.y() - from.point.y()) < kShortEdge;
-        }
-    }
-    const Projected& from(int k) const { return vertices[k]; }
-    const Projected& to(int k) const { return vertices[(k + 1) % vertices.size()]; }
+double widthAcross(QPointF edge, QPointF d)
+{
+    return std::fabs(edge.x() * d.y() - edge.y() * d.x());
+}
+
+bool isNarrowMovingEdge(QPointF edge, QPointF d)
+{
+    const double width = widthAcross(edge, d);
+    return width < kNarrowAcrossMm && width >= kTooNarrowToCount;
+}
+
+bool isNarrowFixedEdge(QPointF edge, double length, QPointF d)
+{
+    const double width = widthAcross(edge, d);
+    return width < kNarrowAcrossMm && width >= kTooNarrowToCount * std::min(1.0, length);
+}
+
+// The box that the box of an edge sweeps while the edge moves by t along d,
+// for t from tMin to tMax.
+EdgeBox sweptBox(EdgeBox box, QPointF d, double tMin, double tMax)
+{
+    box.minX += std::min({0.0, tMin * d.x(), tMax * d.x()});
+    box.maxX += std::max({0.0, tMin * d.x(), tMax * d.x()});
+    box.minY += std::min({0.0, tMin * d.y(), tMax * d.y()});
+    box.maxY += std::max({0.0, tMin * d.y(), tMax * d.y()});
+    return box;
+}
+
+EdgeBox shiftedBox(EdgeBox box, QPointF by)
+{
+    return {box.minX + by.x(), box.minY + by.y(), box.maxX + by.x(), box.maxY + by.y()};
+}
+
+bool boxesMeet(const EdgeBox& x, const EdgeBox& y)
+{
+    return x.minX <= y.maxX && y.minX <= x.maxX && x.minY <= y.maxY && y.minY <= x.maxY;
+}
+
+// Vertex k (0 <= k < size) as vertex() gives it, without the wrapping.
+QPointF vertexAt(const NfpPolygon& polygon, int k)
+{
+    const QPointF& p = polygon.points[k];
+    return QPointF(p.x() + polygon.offsetX, p.y() + polygon.offsetY);
+}
+
+// The vertex after vertex k (0 <= k < size), as vertex(k + 1) gives it.
+QPointF nextVertex(const NfpPolygon& polygon, int k)
+{
+    return vertexAt(polygon, k + 1 == polygon.size() ? 0 : k + 1);
+}
+
+EdgeBox unitedBox(const EdgeBox& x, const EdgeBox& y)
+{
+    return {std::min(x.minX, y.minX), std::min(x.minY, y.minY), std::max(x.maxX, y.maxX), std::max(x.maxY, y.maxY)};
+}
+
+// The two polygons of one orbit and the grid of a's edges, so each step looks
+// only at the edges near b: contacts between edges whose boxes meet, slides
+// of a moving edge towards the fixed edges its swept box meets. Every pair
+// left out is one the pairwise tests would reject, or one whose distance lies
+// beyond the move being cut, and the pairs are taken in the pairwise order,
+// so the results are those of testing every pair, bit for bit. Both offsets
+// are read at each call; the polygons must outlive the pair and keep their
+// points.
+class OrbitPair {
+public:
+    OrbitPair(const NfpPolygon& a, const NfpPolygon& b);
+
+    QVector<NfpContact> contacts();
+    QVector<QPointF> chooseTranslation(const QVector<QPointF>& vectors, QPointF previous);
+    // The slide distance of every pair, with ignoreNegative false or a
+    // bound of kNfpNone; otherwise exact up to `bound` and only known to
+    // exceed it beyond.
+    double slideDistance(QPointF v, double bound, bool ignoreNegative);
+
+private:
+    // The box of b's edge j, or of all of b, as b stands, in a's frame.
+    EdgeBox boxOfBInA(int j) const;
+    EdgeBox boundsOfBInA() const;
+    // Keeps the edges of a near a region that holds every query to come.
+    void gatherEdgesOfANear(const EdgeBox& region);
+    // Replaces m_near with the gathered edges whose boxes meet `box`.
+    void pickEdgesOfANear(const EdgeBox& box);
+    double slideEdgeOfB(int j, QPointF d, const std::vector<int>& edgesOfA, double best, bool ignoreNegative) const;
+
+    const NfpPolygon& m_a;
+    const NfpPolygon& m_b;
+    EdgeGrid m_gridA;
+    std::vector<int> m_everyEdgeOfA;
+    std::vector<QPointF> m_edgesA; // vertex k to k+1, unmoved
+    std::vector<double> m_lengthsA;
+    std::vector<QPointF> m_edgesB;
+    std::vector<EdgeBox> m_boxesB; // unmoved
+    EdgeBox m_boundsB;
+    // Scratch of each step, kept to spare the allocations.
+    std::vector<int> m_gathered;
+    EdgeBox m_gatheredBounds;
+    std::vector<int> m_near;
+    std::vector<int> m_narrowA;
+    std::vector<int> m_merged;
+    std::vector<std::int64_t> m_pairs;
+    struct Measured {
+        QPointF direction;
+        double bound;
+        double distance;
+    };
+    std::vector<Measured> m_measured;
 };
+
+OrbitPair::OrbitPair(const NfpPolygon& a, const NfpPolygon& b)
+    : m_a(a)
+    , m_b(b)
+    , m_gridA(a.points, nfpGridMarginMm(a, b))
+    , m_everyEdgeOfA(static_cast<size_t>(a.size()))
+{
+    std::iota(m_everyEdgeOfA.begin(), m_everyEdgeOfA.end(), 0);
+    for (int i = 0; i < a.size(); ++i) {
+        m_edgesA.push_back(a.points[a.wrap(i + 1)] - a.points[i]);
+        m_lengthsA.push_back(nfpLength(m_edgesA.back()));
+    }
+    for (int j = 0; j < b.size(); ++j) {
+        m_edgesB.push_back(b.points[b.wrap(j + 1)] - b.points[j]);
+        m_boxesB.push_back(segmentBox(b.points[j], b.points[b.wrap(j + 1)]));
+        m_boundsB = j == 0 ? m_boxesB.back() : unitedBox(m_boundsB, m_boxesB.back());
+    }
+}
+
+EdgeBox OrbitPair::boxOfBInA(int j) const
+{
+    return shiftedBox(m_boxesB[static_cast<size_t>(j)], m_b.offset() - m_a.offset());
+}
+
+EdgeBox OrbitPair::boundsOfBInA() const
+{
+    return shiftedBox(m_boundsB, m_b.offset() - m_a.offset());
+}
+
+void OrbitPair::gatherEdgesOfANear(const EdgeBox& region)
+{
+    m_gridA.edgesMeeting(region, m_gathered);
+    for (size_t k = 0; k < m_gathered.size(); ++k) {
+        const EdgeBox& box = m_gridA.grownBox(m_gathered[k]);
+        m_gatheredBounds = k == 0 ? box : unitedBox(m_gatheredBounds, box);
+    }
+}
+
+void OrbitPair::pickEdgesOfANear(const EdgeBox& box)
+{
+    m_near.clear();
+    if (m_gathered.empty() || !boxesMeet(box, m_gatheredBounds))
+        return;
+    for (const int i : m_gathered) {
+        if (boxesMeet(box, m_gridA.grownBox(i)))
+            m_near.push_back(i);
+    }
+}
+
+QVector<NfpContact> OrbitPair::contacts()
+{
+    const int nb = m_b.size();
+    // A vertex on an edge or on a vertex lies within 1e-8 of that edge's
+    // box, so only pairs of edges whose boxes meet can hold a contact; they
+    // are tested in the pairwise order, a's vertex first.
+    gatherEdgesOfANear(boundsOfBInA());
+    m_pairs.clear();
+    for (int j = 0; j < nb && !m_gathered.empty(); ++j) {
+        pickEdgesOfANear(boxOfBInA(j));
+        for (const int i : m_near)
+            m_pairs.push_back(std::int64_t(i) * nb + j);
+    }
+    std::sort(m_pairs.begin(), m_pairs.end());
+
+    QVector<NfpContact> contacts;
+    for (const std::int64_t pair : m_pairs) {
+        const int i = int(pair / nb);
+        const int j = int(pair % nb);
+        const QPointF ai = vertexAt(m_a, i);
+        const QPointF bj = vertexAt(m_b, j);
+        if (nfpCoincide(ai, bj))
+            contacts.append({VertexOnVertex, i, j});
+        else if (pointOnSegment(ai, nextVertex(m_a, i), bj))
+            contacts.append({VertexOfBOnEdgeOfA, m_a.wrap(i + 1), j});
+        else if (pointOnSegment(bj, nextVertex(m_b, j), ai))
+            contacts.append({VertexOfAOnEdgeOfB, i, m_b.wrap(j + 1)});
+    }
+    return contacts;
+}
+
+double OrbitPair::slideEdgeOfB(int j, QPointF d, const std::vector<int>& edgesOfA, double best,
+                               bool ignoreNegative) const
+{
+    const Projected r = project(vertexAt(m_b, j), d);
+    const Projected s = project(nextVertex(m_b, j), d);
+    const double rmin = std::min(r.across, s.across);
+    const double rmax = std::max(r.across, s.across);
+    for (const int i : edgesOfA) {
+        const QPointF from = vertexAt(m_a, i);
+        const QPointF to = nextVertex(m_a, i);
+        if (isShortEdge(from, to))
+            continue;
+        const Projected p = project(from, d);
+        const Projected q = project(to, d);
+        // Ranges across d that miss each other never meet; the pairwise
+        // test would return kNfpNone for them too.
+        if (rmin > std::max(p.across, q.across) || std::min(p.across, q.across) > rmax)
+            continue;
+        const double t = slideBetween(p, q, r, s, d);
+        if (t != kNfpNone && t < best && (!ignoreNegative || t > 0 || std::fabs(t) < kNfpTolerance))
+            best = t;
+    }
+    return best;
+}
+
+double OrbitPair::slideDistance(QPointF v, double bound, bool ignoreNegative)
+{
+    const QPointF d = nfpUnit(v);
+    // Behind b, or with no bound, any edge can be hit.
+    const bool everyPair = !ignoreNegative || !(bound < kNfpNone);
+    m_narrowA.clear();
+    for (int i = 0; i < m_a.size() && !everyPair; ++i) {
+        if (isNarrowFixedEdge(m_edgesA[static_cast<size_t>(i)], m_lengthsA[static_cast<size_t>(i)], d))
+            m_narrowA.push_back(i);
+    }
+    // A distance from -1e-8 up to the bound puts the two edges within the
+    // grid's margin of the box the moving edge sweeps over that stretch.
+    const auto sweep = [&](const EdgeBox& box) { return sweptBox(box, d, -kNfpTolerance, bound); };
+    if (!everyPair)
+        gatherEdgesOfANear(sweep(boundsOfBInA()));
+
+    double best = kNfpNone;
+    for (int j = 0; j < m_b.size(); ++j) {
+        const bool narrow = everyPair || isNarrowMovingEdge(m_edgesB[static_cast<size_t>(j)], d);
+        if (!narrow) {
+            pickEdgesOfANear(sweep(boxOfBInA(j)));
+            if (m_near.empty() && m_narrowA.empty())
+                continue;
+        }
+        if (isShortEdge(vertexAt(m_b, j), nextVertex(m_b, j)))
+            continue;
+        const std::vector<int>* edgesOfA = narrow ? &m_everyEdgeOfA : &m_near;
+        if (!narrow && !m_narrowA.empty()) {
+            m_merged.clear();
+            std::set_union(m_near.begin(), m_near.end(), m_narrowA.begin(), m_narrowA.end(),
+                           std::back_inserter(m_merged));
+            edgesOfA = &m_merged;
+        }
+        best = slideEdgeOfB(j, d, *edgesOfA, best, ignoreNegative);
+    }
+    return best;
+}
+
+QVector<QPointF> OrbitPair::chooseTranslation(const QVector<QPointF>& vectors, QPointF previous)
+{
+    const bool firstStep = isFirstStepMove(previous);
+    const QPointF unitPrevious = firstStep ? QPointF(0, 0) : nfpUnit(previous);
+    // Contacts along one edge offer the same direction many times. A
+    // distance measured up to one bound serves every move along the same
+    // direction no longer than that bound: beyond it, the move's own length
+    // is the smaller.
+    m_measured.clear();
+    const auto slideAlong = [&](QPointF v) {
+        const QPointF d = nfpUnit(v);
+        const double length = nfpLength(v);
+        for (const Measured& measured : m_measured) {
+            if (sameBits(measured.direction, d) && length <= measured.bound)
+                return measured.distance;
+        }
+        m_measured.push_back({d, length, slideDistance(v, length, true)});
+        return m_measured.back().distance;
+    };
+
+    QVector<QPointF> moves;
+    for (const QPointF& v : vectors) {
+        if (std::fabs(v.x()) < kNfpTolerance && std::fabs(v.y()) < kNfpTolerance)
+            continue;
+        const QPointF u = nfpUnit(v);
+        if (!firstStep && nfpDot(previous, v) < 0
+            && std::fabs(u.y() * unitPrevious.x() - u.x() * unitPrevious.y()) < kNfpTolerance)
+            continue;
+        const double d = slideAlong(v);
+        const double length = std::min(nfpLength(v), d);
+        moves.append(u * length);
+    }
+    return moves;
+}
 
 // The location of the first vertex of b that is clearly outside or inside a;
 // nothing when every vertex lies on a's outline.
@@ -290,10 +567,11 @@ std::optional<QPolygonF> traceOrbit(const NfpPolygon& a, NfpPolygon& b, QPointF 
     loop.append(reference);
 
     const int moveCap = 10 * (a.size() + b.size());
+    OrbitPair pair(a, b);
     for (int moves = 0;;) {
-        const QVector<NfpContact> contacts = touchingContacts(a, b);
+        const QVector<NfpContact> contacts = pair.contacts();
         const QVector<QPointF> vectors = translationVectors(a, b, contacts);
-        QVector<QPointF> candidates = chooseTranslation(a, b, vectors, previous);
+        QVector<QPointF> candidates = pair.chooseTranslation(vectors, previous);
         if (candidates.isEmpty())
             return std::nullopt;
         sortLongestFirst(candidates);
@@ -374,28 +652,7 @@ std::optional<QPointF> findNfpStart(const NfpPolygon& a, NfpPolygon& b)
 
 QVector<NfpContact> touchingContacts(const NfpPolygon& a, const NfpPolygon& b)
 {
-    const int na = a.size();
-    const int nb = b.size();
-    std::vector<QPointF> verticesB;
-    verticesB.reserve(nb);
-    for (int j = 0; j < nb; ++j)
-        verticesB.push_back(b.vertex(j));
-
-    QVector<NfpContact> contacts;
-    for (int i = 0; i < na; ++i) {
-        const QPointF ai = a.vertex(i);
-        const QPointF aNext = a.vertex(i + 1);
-        for (int j = 0; j < nb; ++j) {
-            const QPointF& bj = verticesB[j];
-            if (nfpCoincide(ai, bj))
-                contacts.append({VertexOnVertex, i, j});
-            else if (pointOnSegment(ai, aNext, bj))
-                contacts.append({VertexOfBOnEdgeOfA, a.wrap(i + 1), j});
-            else if (pointOnSegment(bj, verticesB[(j + 1) % nb], ai))
-                contacts.append({VertexOfAOnEdgeOfB, i, b.wrap(j + 1)});
-        }
-    }
-    return contacts;
+    return OrbitPair(a, b).contacts();
 }
 
 QVector<QPointF> translationVectors(const NfpPolygon& a, const NfpPolygon& b,
@@ -433,58 +690,12 @@ QVector<QPointF> translationVectors(const NfpPolygon& a, const NfpPolygon& b,
 QVector<QPointF> chooseTranslation(const NfpPolygon& a, const NfpPolygon& b,
                                    const QVector<QPointF>& vectors, QPointF previous)
 {
-    const bool firstStep = isFirstStepMove(previous);
-    const QPointF unitPrevious = firstStep ? QPointF(0, 0) : nfpUnit(previous);
-    // Contacts along one edge offer the same direction many times; the slide
-    // distance depends on the direction alone, so each is measured once.
-    std::vector<std::pair<QPointF, double>> measured;
-    const auto slideAlong = [&](QPointF v) {
-        const QPointF d = nfpUnit(v);
-        for (const auto& [direction, distance] : measured) {
-            if (sameBits(direction, d))
-                return distance;
-        }
-        measured.emplace_back(d, slideDistance(a, b, v, true));
-        return measured.back().second;
-    };
-
-    QVector<QPointF> moves;
-    for (const QPointF& v : vectors) {
-        if (std::fabs(v.x()) < kNfpTolerance && std::fabs(v.y()) < kNfpTolerance)
-            continue;
-        const QPointF u = nfpUnit(v);
-        if (!firstStep && nfpDot(previous, v) < 0
-            && std::fabs(u.y() * unitPrevious.x() - u.x() * unitPrevious.y()) < kNfpTolerance)
-            continue;
-        const double d = slideAlong(v);
-        const double length = std::min(nfpLength(v), d);
-        moves.append(u * length);
-    }
-    return moves;
+    return OrbitPair(a, b).chooseTranslation(vectors, previous);
 }
 
 double slideDistance(const NfpPolygon& a, const NfpPolygon& b, QPointF v, bool ignoreNegative)
 {
-    const QPointF d = nfpUnit(v);
-    const ProjectedEdges edgesA(a, d);
-    const ProjectedEdges edgesB(b, d);
-    double best = kNfpNone;
-    for (int j = 0; j < b.size(); ++j) {
-        if (edgesB.isShort[j])
-            continue;
-        for (int i = 0; i < a.size(); ++i) {
-            if (edgesA.isShort[i])
-                continue;
-            // Ranges across d that miss each other never meet; the pairwise
-            // test would return kNfpNone for them too.
-            if (edgesB.acrossMin[j] > edgesA.acrossMax[i] || edgesA.acrossMin[i] > edgesB.acrossMax[j])
-                continue;
-            const double t = slideBetween(edgesA.from(i), edgesA.to(i), edgesB.from(j), edgesB.to(j), d);
-            if (t != kNfpNone && t < best && (!ignoreNegative || t > 0 || std::fabs(t) < kNfpTolerance))
-                best = t;
-        }
-    }
-    return best;
+    return OrbitPair(a, b).slideDistance(v, kNfpNone, ignoreNegative);
 }
 
 double segmentSlideDistance(QPointF p, QPointF q, QPointF r, QPointF s, QPointF d)

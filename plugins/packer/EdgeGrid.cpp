@@ -115,8 +115,11 @@ void EdgeGrid::fileCells()
                 visit(static_cast<size_t>(r) * m_columns + c);
         }
     };
-    for (const EdgeBox& box : m_boxes)
+    for (const EdgeBox& box : m_boxes) {
         forCells(box, [this](size_t cell) { ++m_cellStart[cell + 1]; });
+        m_firstRows.push_back(row(box.minY));
+        m_firstColumns.push_back(column(box.minX));
+    }
     std::partial_sum(m_cellStart.begin(), m_cellStart.end(), m_cellStart.begin());
     m_cellEdges.resize(static_cast<size_t>(m_cellStart.back()));
     std::vector<int> filled(m_cellStart.begin(), m_cellStart.end() - 1);
@@ -149,18 +152,34 @@ void EdgeGrid::edgesMeeting(const EdgeBox& box, std::vector<int>& edges) const
     edges.clear();
     if (m_edgeCount == 0 || !meet(box, m_bounds))
         return;
-    for (int r = row(box.minY); r <= row(box.maxY); ++r) {
-        for (int c = column(box.minX); c <= column(box.maxX); ++c) {
+    const int firstRow = row(box.minY);
+    const int lastRow = row(box.maxY);
+    const int firstColumn = column(box.minX);
+    const int lastColumn = column(box.maxX);
+    // A query over many cells reads fewer boxes one by one.
+    if ((lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) * kCellsPerEdge > m_edgeCount) {
+        for (int k = 0; k < m_edgeCount; ++k) {
+            if (meet(box, m_boxes[static_cast<size_t>(k)]))
+                edges.push_back(k);
+        }
+        return;
+    }
+    for (int r = firstRow; r <= lastRow; ++r) {
+        for (int c = firstColumn; c <= lastColumn; ++c) {
             const size_t cell = static_cast<size_t>(r) * m_columns + c;
             for (int at = m_cellStart[cell]; at < m_cellStart[cell + 1]; ++at) {
                 const int k = m_cellEdges[static_cast<size_t>(at)];
-                if (meet(box, m_boxes[static_cast<size_t>(k)]))
+                // Each edge is taken in the first cell it shares with the
+                // query, so once.
+                const size_t first = static_cast<size_t>(k);
+                if (r == std::max(firstRow, m_firstRows[first]) && c == std::max(firstColumn, m_firstColumns[first])
+                    && meet(box, m_boxes[first]))
                     edges.push_back(k);
             }
         }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    if (firstRow != lastRow || firstColumn != lastColumn)
+        std::sort(edges.begin(), edges.end());
 }
 
 EdgeGrid::Range EdgeGrid::edgesAcrossY(double y) const

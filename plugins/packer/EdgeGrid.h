@@ -64,6 +64,8 @@ private:
     double m_cellSize = 1.0;
     int m_columns = 1;
     int m_rows = 1;
+    std::vector<int> m_firstRows; // of each edge's cells
+    std::vector<int> m_firstColumns;
     std::vector<int> m_cellStart;
     std::vector<int> m_cellEdges;
     double m_bandHeight = 1.0;

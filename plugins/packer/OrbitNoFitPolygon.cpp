@@ -202,45 +202,43 @@ double slideBetween(const Projected& p, const Projected& q, const Projected& r, 
     return smallest.value();
 }
 
-// Across a slide direction d, the pairwise slide finds where a point meets
-// an edge to within the edge's length times the rounding over the edge's
-// width, and calls nearly collinear edges touching over any stretch along an
-// edge of the fixed polygon that is nearly parallel to d (its collinear test
-// is absolute). An edge is narrow when its width across d lies below
-// kNarrowAcrossMm, yet not so far below that those tests reject it anyway:
-// the point tests need a width of 1e-8, the collinear test a fixed edge
-// turned at least 1e-8 from d. Narrow edges are slid against every edge of
-// the other polygon; the others only against the edges near their sweep.
+// Across a slide direction d, the pairwise slide locates where a point meets
+// an edge only to within the rounding of the coordinates times the edge's
+// length over its width across d. And it calls a moving edge touching a
+// fixed edge PQ wherever the moving one lies within 1e-8 / |PQ| of PQ's
+// line, which can be 1e-8 over PQ's width apart along d. For edges wider
+// than kNarrowAcrossMm both stay within the grids' margin; a narrower edge
+// has its box grown by them. Below kTooNarrowToCount (for a fixed edge, times
+// its length where that is under 1 mm) the tests themselves need more width
+// or more turn away from d than the edge has, and reject it.
 constexpr double kNarrowAcrossMm = 2e-3;
 // Half the 1e-8 of those tests: the widths here are not computed the same way.
 constexpr double kTooNarrowToCount = 0.5e-8;
+// The rounding of a coordinate through a projection and a distance, relative
+// to the reach: some eight operations of 1.1e-16, and ten times that.
+constexpr double kRoundingPerMm = 1e-14;
 
 double widthAcross(QPointF edge, QPointF d)
 {
     return std::fabs(edge.x() * d.y() - edge.y() * d.x());
 }
 
-bool isNarrowMovingEdge(QPointF edge, QPointF d)
+// How much more than the margin a fixed edge's box must grow for a slide
+// along d; 0 for an edge that is not narrow.
+double fixedEdgeGrowth(QPointF edge, double length, QPointF d, double reachMm)
 {
     const double width = widthAcross(edge, d);
-    return width < kNarrowAcrossMm && width >= kTooNarrowToCount;
+    if (width >= kNarrowAcrossMm || width < kTooNarrowToCount * std::min(1.0, length))
+        return 0.0;
+    return 2 * (kNfpTolerance + kRoundingPerMm * reachMm * length) / width;
 }
 
-bool isNarrowFixedEdge(QPointF edge, double length, QPointF d)
+double movingEdgeGrowth(QPointF edge, double length, QPointF d, double reachMm)
 {
     const double width = widthAcross(edge, d);
-    return width < kNarrowAcrossMm && width >= kTooNarrowToCount * std::min(1.0, length);
-}
-
-// The box that the box of an edge sweeps while the edge moves by t along d,
-// for t from tMin to tMax.
-EdgeBox sweptBox(EdgeBox box, QPointF d, double tMin, double tMax)
-{
-    box.minX += std::min({0.0, tMin * d.x(), tMax * d.x()});
-    box.maxX += std::max({0.0, tMin * d.x(), tMax * d.x()});
-    box.minY += std::min({0.0, tMin * d.y(), tMax * d.y()});
-    box.maxY += std::max({0.0, tMin * d.y(), tMax * d.y()});
-    return box;
+    if (width >= kNarrowAcrossMm || width < kTooNarrowToCount)
+        return 0.0;
+    return 2 * kRoundingPerMm * reachMm * length / width;
 }
 
 EdgeBox shiftedBox(EdgeBox box, QPointF by)
@@ -248,9 +246,19 @@ EdgeBox shiftedBox(EdgeBox box, QPointF by)
     return {box.minX + by.x(), box.minY + by.y(), box.maxX + by.x(), box.maxY + by.y()};
 }
 
+EdgeBox grownBox(EdgeBox box, double by)
+{
+    return {box.minX - by, box.minY - by, box.maxX + by, box.maxY + by};
+}
+
 bool boxesMeet(const EdgeBox& x, const EdgeBox& y)
 {
     return x.minX <= y.maxX && y.minX <= x.maxX && x.minY <= y.maxY && y.minY <= x.maxY;
+}
+
+EdgeBox unitedBox(const EdgeBox& x, const EdgeBox& y)
+{
+    return {std::min(x.minX, y.minX), std::min(x.minY, y.minY), std::max(x.maxX, y.maxX), std::max(x.maxY, y.maxY)};
 }
 
 // Vertex k (0 <= k < size) as vertex() gives it, without the wrapping.
@@ -266,25 +274,29 @@ QPointF nextVertex(const NfpPolygon& polygon, int k)
     return vertexAt(polygon, k + 1 == polygon.size() ? 0 : k + 1);
 }
 
-EdgeBox unitedBox(const EdgeBox& x, const EdgeBox& y)
-{
-    return {std::min(x.minX, y.minX), std::min(x.minY, y.minY), std::max(x.maxX, y.maxX), std::max(x.maxY, y.maxY)};
-}
+// An edge and how much its box is grown for the slide at hand.
+struct GrownEdge {
+    int index;
+    double growth;
+};
 
-// The two polygons of one orbit and the grid of a's edges, so each step looks
-// only at the edges near b: contacts between edges whose boxes meet, slides
-// of a moving edge towards the fixed edges its swept box meets. Every pair
-// left out is one the pairwise tests would reject, or one whose distance lies
-// beyond the move being cut, and the pairs are taken in the pairwise order,
-// so the results are those of testing every pair, bit for bit. Both offsets
-// are read at each call; the polygons must outlive the pair and keep their
-// points.
+// The two polygons of one orbit and the grids of their edges, so each step
+// looks only at the edges near where b is: contacts between edges whose
+// boxes meet, slides of a moving edge towards the fixed edges its swept box
+// meets. Every pair left out is one the pairwise tests would reject, or one
+// whose distance lies beyond the move being cut, and the pairs are taken in
+// the pairwise order, so the results are those of testing every pair, bit
+// for bit. Both offsets are read at each call; the polygons must outlive the
+// pair and keep their points.
 class OrbitPair {
 public:
     OrbitPair(const NfpPolygon& a, const NfpPolygon& b);
 
     QVector<NfpContact> contacts();
     QVector<QPointF> chooseTranslation(const QVector<QPointF>& vectors, QPointF previous);
+    // The first of the longest of chooseTranslation's moves, the one the
+    // orbit takes; nothing when there is no move.
+    std::optional<QPointF> longestMove(const QVector<QPointF>& vectors, QPointF previous);
     // The slide distance of every pair, with ignoreNegative false or a
     // bound of kNfpNone; otherwise exact up to `bound` and only known to
     // exceed it beyond.
@@ -294,27 +306,43 @@ private:
     // The box of b's edge j, or of all of b, as b stands, in a's frame.
     EdgeBox boxOfBInA(int j) const;
     EdgeBox boundsOfBInA() const;
-    // Keeps the edges of a near a region that holds every query to come.
-    void gatherEdgesOfANear(const EdgeBox& region);
+    // Keeps the edges of a that may meet `region` and the narrow ones, each
+    // with its box, and the box around them all.
+    void gatherEdgesOfA(const EdgeBox& region, const std::vector<GrownEdge>& narrow);
     // Replaces m_near with the gathered edges whose boxes meet `box`.
     void pickEdgesOfANear(const EdgeBox& box);
+    // Replaces m_movingEdges with the edges of b near the gathered edges of
+    // a (b's unmoved boxes grown by `reach` lying in a's frame) and the
+    // narrow ones, in ascending order.
+    void pickEdgesOfBNear(const EdgeBox& reach, const std::vector<GrownEdge>& narrow);
     double slideEdgeOfB(int j, QPointF d, const std::vector<int>& edgesOfA, double best, bool ignoreNegative) const;
+    double slideEveryPair(QPointF d, bool ignoreNegative) const;
+    // Keeps the vectors chooseTranslation uses: not zero, not back the way
+    // b came.
+    void keepUsableVectors(const QVector<QPointF>& vectors, QPointF previous);
+    QPointF cutToLength(QPointF v);
 
     const NfpPolygon& m_a;
     const NfpPolygon& m_b;
+    const double m_reachMm;
     EdgeGrid m_gridA;
+    EdgeGrid m_gridB; // unmoved
     std::vector<int> m_everyEdgeOfA;
     std::vector<QPointF> m_edgesA; // vertex k to k+1, unmoved
     std::vector<double> m_lengthsA;
     std::vector<QPointF> m_edgesB;
+    std::vector<double> m_lengthsB;
     std::vector<EdgeBox> m_boxesB; // unmoved
     EdgeBox m_boundsB;
     // Scratch of each step, kept to spare the allocations.
+    std::vector<int> m_found;
+    std::vector<GrownEdge> m_narrowA;
+    std::vector<GrownEdge> m_narrowB;
     std::vector<int> m_gathered;
+    std::vector<EdgeBox> m_gatheredBoxes;
     EdgeBox m_gatheredBounds;
     std::vector<int> m_near;
-    std::vector<int> m_narrowA;
-    std::vector<int> m_merged;
+    std::vector<int> m_movingEdges;
     std::vector<std::int64_t> m_pairs;
     struct Measured {
         QPointF direction;
@@ -322,12 +350,20 @@ private:
         double distance;
     };
     std::vector<Measured> m_measured;
+    std::vector<QPointF> m_usable;
+    struct Ceiling {
+        double length; // of the move before it is cut
+        int order;     // in m_usable
+    };
+    std::vector<Ceiling> m_ceilings;
 };
 
 OrbitPair::OrbitPair(const NfpPolygon& a, const NfpPolygon& b)
     : m_a(a)
     , m_b(b)
+    , m_reachMm(nfpReachMm(a, b))
     , m_gridA(a.points, nfpGridMarginMm(a, b))
+    , m_gridB(b.points, nfpGridMarginMm(a, b))
     , m_everyEdgeOfA(static_cast<size_t>(a.size()))
 {
     std::iota(m_everyEdgeOfA.begin(), m_everyEdgeOfA.end(), 0);
@@ -337,6 +373,7 @@ OrbitPair::OrbitPair(const NfpPolygon& a, const NfpPolygon& b)
     }
     for (int j = 0; j < b.size(); ++j) {
         m_edgesB.push_back(b.points[b.wrap(j + 1)] - b.points[j]);
+        m_lengthsB.push_back(nfpLength(m_edgesB.back()));
         m_boxesB.push_back(segmentBox(b.points[j], b.points[b.wrap(j + 1)]));
         m_boundsB = j == 0 ? m_boxesB.back() : unitedBox(m_boundsB, m_boxesB.back());
     }
@@ -352,12 +389,25 @@ EdgeBox OrbitPair::boundsOfBInA() const
     return shiftedBox(m_boundsB, m_b.offset() - m_a.offset());
 }
 
-void OrbitPair::gatherEdgesOfANear(const EdgeBox& region)
+void OrbitPair::gatherEdgesOfA(const EdgeBox& region, const std::vector<GrownEdge>& narrow)
 {
-    m_gridA.edgesMeeting(region, m_gathered);
-    for (size_t k = 0; k < m_gathered.size(); ++k) {
-        const EdgeBox& box = m_gridA.grownBox(m_gathered[k]);
-        m_gatheredBounds = k == 0 ? box : unitedBox(m_gatheredBounds, box);
+    m_gridA.edgesMeeting(region, m_found);
+    m_gathered.clear();
+    m_gatheredBoxes.clear();
+    auto found = m_found.begin();
+    auto grown = narrow.begin();
+    // Both lists ascend; a narrow edge comes with its grown box.
+    while (found != m_found.end() || grown != narrow.end()) {
+        const bool takeNarrow = grown != narrow.end() && (found == m_found.end() || grown->index <= *found);
+        const int i = takeNarrow ? grown->index : *found;
+        const EdgeBox& box = m_gridA.grownBox(i);
+        m_gatheredBoxes.push_back(takeNarrow ? grownBox(box, grown->growth) : box);
+        m_gatheredBounds = m_gathered.empty() ? m_gatheredBoxes.back() : unitedBox(m_gatheredBounds, m_gatheredBoxes.back());
+        m_gathered.push_back(i);
+        if (found != m_found.end() && *found == i)
+            ++found;
+        if (takeNarrow)
+            ++grown;
     }
 }
 
@@ -366,10 +416,32 @@ void OrbitPair::pickEdgesOfANear(const EdgeBox& box)
     m_near.clear();
     if (m_gathered.empty() || !boxesMeet(box, m_gatheredBounds))
         return;
-    for (const int i : m_gathered) {
-        if (boxesMeet(box, m_gridA.grownBox(i)))
-            m_near.push_back(i);
+    for (size_t k = 0; k < m_gathered.size(); ++k) {
+        if (boxesMeet(box, m_gatheredBoxes[k]))
+            m_near.push_back(m_gathered[k]);
     }
+}
+
+void OrbitPair::pickEdgesOfBNear(const EdgeBox& reach, const std::vector<GrownEdge>& narrow)
+{
+    m_found.clear();
+    if (!m_gathered.empty()) {
+        const EdgeBox& near = m_gatheredBounds;
+        m_gridB.edgesMeeting({near.minX - reach.maxX, near.minY - reach.maxY, near.maxX - reach.minX,
+                              near.maxY - reach.minY},
+                             m_found);
+    }
+    m_movingEdges.clear();
+    auto grown = narrow.begin();
+    for (const int j : m_found) {
+        for (; grown != narrow.end() && grown->index < j; ++grown)
+            m_movingEdges.push_back(grown->index);
+        if (grown != narrow.end() && grown->index == j)
+            ++grown;
+        m_movingEdges.push_back(j);
+    }
+    for (; grown != narrow.end(); ++grown)
+        m_movingEdges.push_back(grown->index);
 }
 
 QVector<NfpContact> OrbitPair::contacts()
@@ -378,9 +450,11 @@ QVector<NfpContact> OrbitPair::contacts()
     // A vertex on an edge or on a vertex lies within 1e-8 of that edge's
     // box, so only pairs of edges whose boxes meet can hold a contact; they
     // are tested in the pairwise order, a's vertex first.
-    gatherEdgesOfANear(boundsOfBInA());
+    gatherEdgesOfA(boundsOfBInA(), {});
+    const QPointF shift = m_b.offset() - m_a.offset();
+    pickEdgesOfBNear({shift.x(), shift.y(), shift.x(), shift.y()}, {});
     m_pairs.clear();
-    for (int j = 0; j < nb && !m_gathered.empty(); ++j) {
+    for (const int j : m_movingEdges) {
         pickEdgesOfANear(boxOfBInA(j));
         for (const int i : m_near)
             m_pairs.push_back(std::int64_t(i) * nb + j);
@@ -428,65 +502,73 @@ double OrbitPair::slideEdgeOfB(int j, QPointF d, const std::vector<int>& edgesOf
     return best;
 }
 
-double OrbitPair::slideDistance(QPointF v, double bound, bool ignoreNegative)
+double OrbitPair::slideEveryPair(QPointF d, bool ignoreNegative) const
 {
-    const QPointF d = nfpUnit(v);
-    // Behind b, or with no bound, any edge can be hit.
-    const bool everyPair = !ignoreNegative || !(bound < kNfpNone);
-    m_narrowA.clear();
-    for (int i = 0; i < m_a.size() && !everyPair; ++i) {
-        if (isNarrowFixedEdge(m_edgesA[static_cast<size_t>(i)], m_lengthsA[static_cast<size_t>(i)], d))
-            m_narrowA.push_back(i);
-    }
-    // A distance from -1e-8 up to the bound puts the two edges within the
-    // grid's margin of the box the moving edge sweeps over that stretch.
-    const auto sweep = [&](const EdgeBox& box) { return sweptBox(box, d, -kNfpTolerance, bound); };
-    if (!everyPair)
-        gatherEdgesOfANear(sweep(boundsOfBInA()));
-
     double best = kNfpNone;
     for (int j = 0; j < m_b.size(); ++j) {
-        const bool narrow = everyPair || isNarrowMovingEdge(m_edgesB[static_cast<size_t>(j)], d);
-        if (!narrow) {
-            pickEdgesOfANear(sweep(boxOfBInA(j)));
-            if (m_near.empty() && m_narrowA.empty())
-                continue;
-        }
-        if (isShortEdge(vertexAt(m_b, j), nextVertex(m_b, j)))
-            continue;
-        const std::vector<int>* edgesOfA = narrow ? &m_everyEdgeOfA : &m_near;
-        if (!narrow && !m_narrowA.empty()) {
-            m_merged.clear();
-            std::set_union(m_near.begin(), m_near.end(), m_narrowA.begin(), m_narrowA.end(),
-                           std::back_inserter(m_merged));
-            edgesOfA = &m_merged;
-        }
-        best = slideEdgeOfB(j, d, *edgesOfA, best, ignoreNegative);
+        if (!isShortEdge(vertexAt(m_b, j), nextVertex(m_b, j)))
+            best = slideEdgeOfB(j, d, m_everyEdgeOfA, best, ignoreNegative);
     }
     return best;
 }
 
-QVector<QPointF> OrbitPair::chooseTranslation(const QVector<QPointF>& vectors, QPointF previous)
+double OrbitPair::slideDistance(QPointF v, double bound, bool ignoreNegative)
+{
+    const QPointF d = nfpUnit(v);
+    // Behind b, or with no bound, any edge can be hit.
+    if (!ignoreNegative || !(bound < kNfpNone))
+        return slideEveryPair(d, ignoreNegative);
+
+    // A distance from -1e-8 up to the bound puts the two edges within the
+    // grid's margin (and their growth) of the box the moving edge sweeps
+    // over that stretch: its unmoved box grown by `sweep`, in a's frame.
+    const QPointF shift = m_b.offset() - m_a.offset();
+    EdgeBox sweep{shift.x(), shift.y(), shift.x(), shift.y()};
+    for (const double t : {-kNfpTolerance, bound}) {
+        sweep.minX += std::min(0.0, t * d.x());
+        sweep.maxX += std::max(0.0, t * d.x());
+        sweep.minY += std::min(0.0, t * d.y());
+        sweep.maxY += std::max(0.0, t * d.y());
+    }
+    const auto swept = [&sweep](const EdgeBox& box) {
+        return EdgeBox{box.minX + sweep.minX, box.minY + sweep.minY, box.maxX + sweep.maxX, box.maxY + sweep.maxY};
+    };
+
+    m_narrowA.clear();
+    for (int i = 0; i < m_a.size(); ++i) {
+        const double growth = fixedEdgeGrowth(m_edgesA[static_cast<size_t>(i)], m_lengthsA[static_cast<size_t>(i)], d, m_reachMm);
+        if (growth > 0)
+            m_narrowA.push_back({i, growth});
+    }
+    m_narrowB.clear();
+    for (int j = 0; j < m_b.size(); ++j) {
+        const double growth = movingEdgeGrowth(m_edgesB[static_cast<size_t>(j)], m_lengthsB[static_cast<size_t>(j)], d, m_reachMm);
+        if (growth > 0)
+            m_narrowB.push_back({j, growth});
+    }
+    gatherEdgesOfA(swept(m_boundsB), m_narrowA);
+    pickEdgesOfBNear(sweep, m_narrowB);
+
+    double best = kNfpNone;
+    auto narrow = m_narrowB.begin();
+    for (const int j : m_movingEdges) {
+        // Both ascend.
+        while (narrow != m_narrowB.end() && narrow->index < j)
+            ++narrow;
+        const double growth = narrow != m_narrowB.end() && narrow->index == j ? narrow->growth : 0.0;
+        pickEdgesOfANear(grownBox(swept(m_boxesB[static_cast<size_t>(j)]), growth));
+        if (m_near.empty() || isShortEdge(vertexAt(m_b, j), nextVertex(m_b, j)))
+            continue;
+        best = slideEdgeOfB(j, d, m_near, best, ignoreNegative);
+    }
+    return best;
+}
+
+void OrbitPair::keepUsableVectors(const QVector<QPointF>& vectors, QPointF previous)
 {
     const bool firstStep = isFirstStepMove(previous);
     const QPointF unitPrevious = firstStep ? QPointF(0, 0) : nfpUnit(previous);
-    // Contacts along one edge offer the same direction many times. A
-    // distance measured up to one bound serves every move along the same
-    // direction no longer than that bound: beyond it, the move's own length
-    // is the smaller.
-    m_measured.clear();
-    const auto slideAlong = [&](QPointF v) {
-        const QPointF d = nfpUnit(v);
-        const double length = nfpLength(v);
-        for (const Measured& measured : m_measured) {
-            if (sameBits(measured.direction, d) && length <= measured.bound)
-                return measured.distance;
-        }
-        m_measured.push_back({d, length, slideDistance(v, length, true)});
-        return m_measured.back().distance;
-    };
-
-    QVector<QPointF> moves;
+    m_usable.clear();
     for (const QPointF& v : vectors) {
         if (std::fabs(v.x()) < kNfpTolerance && std::fabs(v.y()) < kNfpTolerance)
             continue;
@@ -494,11 +576,69 @@ QVector<QPointF> OrbitPair::chooseTranslation(const QVector<QPointF>& vectors, Q
         if (!firstStep && nfpDot(previous, v) < 0
             && std::fabs(u.y() * unitPrevious.x() - u.x() * unitPrevious.y()) < kNfpTolerance)
             continue;
-        const double d = slideAlong(v);
-        const double length = std::min(nfpLength(v), d);
-        moves.append(u * length);
+        m_usable.push_back(v);
     }
+    // b has moved since the last step.
+    m_measured.clear();
+}
+
+QPointF OrbitPair::cutToLength(QPointF v)
+{
+    // Contacts along one edge offer the same direction many times. A
+    // distance measured up to one bound serves every move along the same
+    // direction no longer than that bound: beyond it, the move's own length
+    // is the smaller.
+    const QPointF u = nfpUnit(v);
+    const double length = nfpLength(v);
+    double distance = kNfpNone;
+    const auto measured = std::find_if(m_measured.begin(), m_measured.end(), [&](const Measured& m) {
+        return sameBits(m.direction, u) && length <= m.bound;
+    });
+    if (measured != m_measured.end()) {
+        distance = measured->distance;
+    } else {
+        distance = slideDistance(v, length, true);
+        m_measured.push_back({u, length, distance});
+    }
+    return u * std::min(length, distance);
+}
+
+QVector<QPointF> OrbitPair::chooseTranslation(const QVector<QPointF>& vectors, QPointF previous)
+{
+    keepUsableVectors(vectors, previous);
+    QVector<QPointF> moves;
+    for (const QPointF& v : m_usable)
+        moves.append(cutToLength(v));
     return moves;
+}
+
+std::optional<QPointF> OrbitPair::longestMove(const QVector<QPointF>& vectors, QPointF previous)
+{
+    keepUsableVectors(vectors, previous);
+    // Cutting never lengthens a move, so a move whose full length falls short
+    // of the longest cut one found so far is never measured.
+    m_ceilings.clear();
+    for (size_t k = 0; k < m_usable.size(); ++k) {
+        const QPointF& v = m_usable[k];
+        m_ceilings.push_back({nfpLength(nfpUnit(v) * nfpLength(v)), static_cast<int>(k)});
+    }
+    std::stable_sort(m_ceilings.begin(), m_ceilings.end(),
+                     [](const Ceiling& x, const Ceiling& y) { return x.length > y.length; });
+    std::optional<QPointF> longest;
+    double longestLength = 0.0;
+    int longestOrder = 0;
+    for (const Ceiling& ceiling : m_ceilings) {
+        if (longest && ceiling.length < longestLength)
+            break;
+        const QPointF move = cutToLength(m_usable[static_cast<size_t>(ceiling.order)]);
+        const double length = nfpLength(move);
+        if (!longest || length > longestLength || (length == longestLength && ceiling.order < longestOrder)) {
+            longest = move;
+            longestLength = length;
+            longestOrder = ceiling.order;
+        }
+    }
+    return longest;
 }
 
 // The location of the first vertex of b that is clearly outside or inside a;
@@ -533,19 +673,6 @@ QPointF outerStartOffset(const NfpPolygon& a, const NfpPolygon& b)
     return a.points[lowest] - b.points[highest];
 }
 
-// The candidate moves, longest first; equal lengths keep their order.
-void sortLongestFirst(QVector<QPointF>& candidates)
-{
-    std::vector<std::pair<double, QPointF>> byLength;
-    byLength.reserve(candidates.size());
-    for (const QPointF& c : candidates)
-        byLength.emplace_back(nfpLength(c), c);
-    std::stable_sort(byLength.begin(), byLength.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (int k = 0; k < candidates.size(); ++k)
-        candidates[k] = byLength[k].second;
-}
-
 bool revisits(QPointF reference, const QPolygonF& loop)
 {
     for (int k = 0; k + 1 < loop.size(); ++k) {
@@ -569,14 +696,10 @@ std::optional<QPolygonF> traceOrbit(const NfpPolygon& a, NfpPolygon& b, QPointF 
     const int moveCap = 10 * (a.size() + b.size());
     OrbitPair pair(a, b);
     for (int moves = 0;;) {
-        const QVector<NfpContact> contacts = pair.contacts();
-        const QVector<QPointF> vectors = translationVectors(a, b, contacts);
-        QVector<QPointF> candidates = pair.chooseTranslation(vectors, previous);
-        if (candidates.isEmpty())
+        const std::optional<QPointF> longest = pair.longestMove(translationVectors(a, b, pair.contacts()), previous);
+        if (!longest)
             return std::nullopt;
-        sortLongestFirst(candidates);
-
-        const QPointF move = candidates.first();
+        const QPointF move = *longest;
         // The longest move has no length: b is blocked in every direction.
         // Taking it would put the reference point back on the last point and
         // the next one would "close" a loop that never went round.

@@ -72,12 +72,13 @@ EdgeGrid::EdgeGrid(const QPolygonF& ring, double marginMm)
         m_bounds.maxX = std::max(m_bounds.maxX, box.maxX);
         m_bounds.maxY = std::max(m_bounds.maxY, box.maxY);
     }
-    m_everything = !isFinite(m_bounds) || !std::isfinite(extentSum) || !std::isfinite(marginMm);
+    const double width = m_bounds.maxX - m_bounds.minX;
+    const double height = m_bounds.maxY - m_bounds.minY;
+    m_everything = !isFinite(m_bounds) || !std::isfinite(width) || !std::isfinite(height)
+        || !std::isfinite(extentSum) || !std::isfinite(marginMm);
     if (m_everything)
         return;
 
-    const double width = m_bounds.maxX - m_bounds.minX;
-    const double height = m_bounds.maxY - m_bounds.minY;
     const double fillSide = std::sqrt(width * height / (kCellsPerEdge * m_edgeCount));
     m_cellSize = std::max({extentSum / m_edgeCount, fillSide, std::max(width, height) / kMaxSide});
     if (!(m_cellSize > 0))

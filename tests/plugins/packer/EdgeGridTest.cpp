@@ -143,11 +143,15 @@ TEST(EdgeGrid, EmptyAndNotFinite)
     const EdgeGrid::Range across = square.edgesAcrossY(nan);
     EXPECT_EQ(std::vector<int>(across.begin(), across.end()), all);
 
-    QPolygonF broken = rectangle(10, 10);
-    broken[2].setX(nan);
-    const EdgeGrid brokenGrid(broken, kMarginMm);
-    brokenGrid.edgesMeeting({100, 100, 101, 101}, edges);
-    EXPECT_EQ(edges, all);
-    const EdgeGrid::Range brokenAcross = brokenGrid.edgesAcrossY(500);
-    EXPECT_EQ(std::vector<int>(brokenAcross.begin(), brokenAcross.end()), all);
+    QPolygonF notANumber = rectangle(10, 10);
+    notANumber[2].setX(nan);
+    // Finite, but too far apart for a width.
+    const QPolygonF vast({{-1e308, 0}, {1e308, 0}, {1e308, 1}, {-1e308, 1}});
+    for (const QPolygonF& broken : {notANumber, vast}) {
+        const EdgeGrid brokenGrid(broken, kMarginMm);
+        brokenGrid.edgesMeeting({100, 100, 101, 101}, edges);
+        EXPECT_EQ(edges, all);
+        const EdgeGrid::Range brokenAcross = brokenGrid.edgesAcrossY(500);
+        EXPECT_EQ(std::vector<int>(brokenAcross.begin(), brokenAcross.end()), all);
+    }
 }

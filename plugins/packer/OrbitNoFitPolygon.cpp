@@ -1,9 +1,9 @@
 // Orbiting no-fit polygon. The orbit's decisions rest on exact ties (equal
 // move lengths keep their order, 1e-8 tolerances, -0 against +0), so every
 // expression keeps the order of operations the orbit was designed with. Each
-// step looks only at the edges of the fixed polygon near the moving one,
-// through a grid of its edges; the pairs it leaves out are ones the pairwise
-// tests would reject, so the results are the same bit for bit, only cheaper.
+// step looks only at the pairs of edges near each other, through grids of
+// both polygons' edges; the pairs it leaves out are ones the pairwise tests
+// would reject, so the results are the same bit for bit, only cheaper.
 #include "OrbitNoFitPolygon.h"
 
 #include "EdgeGrid.h"

@@ -120,6 +120,18 @@ Pair nestingPair(std::mt19937& rng, const char* instance)
 
 const Family kFamilies[] = {
     {"packed_blobs", 60, [](std::mt19937& rng, int) { return Pair{packedBlob(rng), packedBlob(rng), false}; }},
+    // Turned by any angle, as the cache turns parts by their rotations.
+    {"turned_blobs", 30,
+     [](std::mt19937& rng, int) {
+         std::uniform_real_distribution<double> degrees(0, 360);
+         return Pair{rotatePolygon(packedBlob(rng), degrees(rng)), rotatePolygon(packedBlob(rng), degrees(rng)), false};
+     }},
+    // A blob part inside a blob outline bin.
+    {"blobs_in_a_blob", 20,
+     [](std::mt19937& rng, int) {
+         const QPolygonF bin = blob(rng, 120, 120);
+         return Pair{safePartOutline(simplifyPolygon(bin, 3), {bin}, 0.0), packedBlob(rng), true};
+     }},
     {"drawn_blobs", 12,
      [](std::mt19937& rng, int) {
          std::uniform_int_distribution<int> points(20, 200);

@@ -23,8 +23,7 @@ void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const Q
 {
     if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
-    host::ProgressLine::clearForOtherOutput();
-    qtHandler(type, context, message);
+    host::ProgressLine::writeOtherOutput([&] { qtHandler(type, context, message); });
 }
 
 } // namespace

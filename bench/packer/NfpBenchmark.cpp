@@ -1,11 +1,16 @@
-// Orbiting no-fit polygon against Clipper's Minkowski difference on the same
-// pairs (convex 16 to 256 vertices, star-shaped and orthogonal 16 to 128), with
-// the linear-time edge merge of two convex outlines as the floor, timed side
-// by side in one run. Every timed result is checked: non-empty, and its area
-// that of Clipper's outer path. A table of the times, their ratio and the
-// size from which Clipper is faster follows the usual benchmark output.
+// Orbiting no-fit polygon against Clipper's Minkowski difference and against
+// the plain orbit that tests every vertex against every edge, on the same
+// pairs (convex 16 to 256 vertices, star-shaped, orthogonal and smooth blobs
+// like drawn outlines 16 to 128), with the linear-time edge merge of two
+// convex outlines as the floor, timed side by side in one run. Every timed
+// result is checked: non-empty, its area that of Clipper's outer path, and
+// the orbit's loop the plain orbit's, bit for bit. A table of the times and
+// their ratios and the size from which Clipper is faster follows the usual
+// benchmark output.
 #include "ConvexNoFitPolygon.h"
 #include "OrbitNoFitPolygon.h"
+
+#include "PlainOrbit.h"
 
 #include "geometry/PolygonBasics.h"
 
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,9 +32,9 @@
 
 namespace {
 
-
-enum Family { Convex, Star, Orthogonal };
-const char* const kFamilyNames[] = {"convex", "star", "orthogonal"};
+enum Family { Convex, Star, Orthogonal, Blob };
+const char* const kFamilyNames[] = {"convex", "star", "orthogonal", "blob"};
+const Family kFamilies[] = {Convex, Star, Orthogonal, Blob};
 
 QPolygonF regularPolygon(int vertices, double radius, double turn)
 {
@@ -75,6 +81,19 @@ QPolygonF combPolygon(int vertices, double toothWidth, double gapWidth, double h
     return polygon;
 }
 
+// A smooth closed outline whose radius wobbles with two harmonics, as drawn
+// outlines do: nearly parallel edges everywhere, few exact ties.
+QPolygonF blobPolygon(int vertices, double radius, double turn)
+{
+    QPolygonF polygon;
+    for (int k = 0; k < vertices; ++k) {
+        const double angle = 2 * M_PI * k / vertices;
+        const double r = radius * (1 + 0.1 * std::cos(3 * angle + turn) + 0.06 * std::cos(5 * angle + 2 * turn));
+        polygon << QPointF(r * std::cos(angle), r * std::sin(angle));
+    }
+    return polygon;
+}
+
 QPolygonF halfTurned(QPolygonF polygon)
 {
     for (QPointF& p : polygon)
@@ -98,6 +117,8 @@ PolygonPair makePair(Family family, int vertices)
     case Orthogonal:
         // b's teeth point down, so they mesh with a's whenever b is above.
         return {combPolygon(vertices, 10, 10, 40), halfTurned(combPolygon(vertices, 6, 14, 30))};
+    case Blob:
+        return {blobPolygon(vertices, 10, 0.4), blobPolygon(vertices, 7, 1.9)};
     }
     return {};
 }
@@ -139,10 +160,19 @@ bool checkLoop(benchmark::State& state, const QVector<QPolygonF>& loops, double 
     return true;
 }
 
+bool sameBits(const QVector<QPolygonF>& x, const QVector<QPolygonF>& y)
+{
+    return x.size() == y.size()
+        && std::equal(x.begin(), x.end(), y.begin(), [](const QPolygonF& p, const QPolygonF& q) {
+               return p.size() == q.size() && std::memcmp(p.constData(), q.constData(), sizeof(QPointF) * p.size()) == 0;
+           });
+}
+
 void orbitBenchmark(benchmark::State& state)
 {
     const PolygonPair pair = makePair(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
     const double expected = clipperOuterArea(pair);
+    const QVector<QPolygonF> plain = plainorbit::orbitNoFitPolygon(pair.a, pair.b, false);
     qsizetype loopPoints = 0;
     for (auto _ : state) {
         NfpPolygon a{pair.a};
@@ -150,10 +180,26 @@ void orbitBenchmark(benchmark::State& state)
         const QVector<QPolygonF> nfp = orbitNoFitPolygon(a, b, false);
         if (!checkLoop(state, nfp, expected))
             return;
+        if (!sameBits(nfp, plain)) {
+            state.SkipWithError("loop differs from the plain orbit's");
+            return;
+        }
         loopPoints = nfp.first().size();
         benchmark::DoNotOptimize(nfp);
     }
     state.counters["loop_points"] = static_cast<double>(loopPoints);
+}
+
+void plainOrbitBenchmark(benchmark::State& state)
+{
+    const PolygonPair pair = makePair(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    const double expected = clipperOuterArea(pair);
+    for (auto _ : state) {
+        const QVector<QPolygonF> nfp = plainorbit::orbitNoFitPolygon(pair.a, pair.b, false);
+        if (!checkLoop(state, nfp, expected))
+            return;
+        benchmark::DoNotOptimize(nfp);
+    }
 }
 
 void edgeMergeBenchmark(benchmark::State& state)
@@ -196,9 +242,9 @@ void clipperBenchmark(benchmark::State& state)
 void pairArguments(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"family", "vertices"});
-    for (int family : {Convex, Star, Orthogonal}) {
-        // Concave pairs trace far longer loops; at 256 vertices one orbit
-        // takes minutes.
+    for (int family : kFamilies) {
+        // Concave pairs trace far longer loops; at 256 vertices one plain
+        // orbit takes minutes.
         for (int vertices : {16, 32, 64, 128, 256}) {
             if (family == Convex || vertices <= 128)
                 benchmark->Args({family, vertices});
@@ -216,6 +262,7 @@ void convexArguments(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(orbitBenchmark)->Apply(pairArguments);
+BENCHMARK(plainOrbitBenchmark)->Apply(pairArguments);
 BENCHMARK(clipperBenchmark)->Apply(pairArguments);
 BENCHMARK(edgeMergeBenchmark)->Apply(convexArguments);
 
@@ -236,7 +283,10 @@ public:
                 != 3)
                 continue;
             const std::string name(kind);
-            auto& table = name == "orbitBenchmark" ? m_orbit : name == "clipperBenchmark" ? m_clipper : m_merge;
+            auto& table = name == "orbitBenchmark"   ? m_orbit
+                : name == "plainOrbitBenchmark"    ? m_plain
+                : name == "clipperBenchmark"       ? m_clipper
+                                                   : m_merge;
             table[{family, vertices}] = run.GetAdjustedRealTime();
         }
     }
@@ -244,23 +294,24 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %9s %14s %14s %8s %16s\n", "family", "vertices", "orbit (us)", "clipper (us)", "ratio",
-                    "edge merge (us)");
+        std::printf("\n%-12s %9s %12s %12s %8s %14s %8s %16s\n", "family", "vertices", "orbit (us)", "plain (us)",
+                    "speed-up", "clipper (us)", "ratio", "edge merge (us)");
         std::map<int, int> crossover;
         for (const auto& [pair, orbit] : m_orbit) {
             const auto clipper = m_clipper.find(pair);
-            if (clipper == m_clipper.end())
+            const auto plain = m_plain.find(pair);
+            if (clipper == m_clipper.end() || plain == m_plain.end())
                 continue;
             const auto merge = m_merge.find(pair);
-            std::printf("%-12s %9d %14.1f %14.1f %8.2f", kFamilyNames[pair.first], pair.second, orbit,
-                        clipper->second, orbit / clipper->second);
+            std::printf("%-12s %9d %12.1f %12.1f %8.2f %14.1f %8.2f", kFamilyNames[pair.first], pair.second, orbit,
+                        plain->second, plain->second / orbit, clipper->second, orbit / clipper->second);
             if (merge != m_merge.end())
                 std::printf(" %16.2f", merge->second);
             std::printf("\n");
             if (orbit > clipper->second && crossover.find(pair.first) == crossover.end())
                 crossover[pair.first] = pair.second;
         }
-        for (int family : {Convex, Star, Orthogonal}) {
+        for (int family : kFamilies) {
             const auto found = crossover.find(family);
             if (found == crossover.end())
                 std::printf("%s: the orbit is faster than Clipper at every size\n", kFamilyNames[family]);
@@ -271,6 +322,7 @@ public:
 
 private:
     std::map<std::pair<int, int>, double> m_orbit;
+    std::map<std::pair<int, int>, double> m_plain;
     std::map<std::pair<int, int>, double> m_clipper;
     std::map<std::pair<int, int>, double> m_merge;
 };

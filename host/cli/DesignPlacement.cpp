@@ -36,6 +36,22 @@ std::string propertyText(const PrintProperty& property)
     }
 }
 
+// Whether a group of the scene carries `property`: the scene counts the
+// colours and pen widths of leaves only, yet a group's colour or width
+// mapping gives its members their settings.
+bool aGroupCarries(QGraphicsScene& scene, const PrintProperty& property)
+{
+    if (property.kind != PrintProperty::Color && property.kind != PrintProperty::Width)
+        return false;
+    const QList<QGraphicsItem*> items = scene.items();
+    return std::any_of(items.begin(), items.end(), [&](const QGraphicsItem* item) {
+        if (item->type() != LayoutItem::Type)
+            return false;
+        const auto* layoutItem = static_cast<const LayoutItem*>(item);
+        return layoutItem->isGroup && PrintProperty::matches(property, layoutItem->shape, layoutItem->id, false);
+    });
+}
+
 const LaserProfile& profileNamed(const Design& design, const QString& name)
 {
     return *std::find_if(design.profiles.begin(), design.profiles.end(),
@@ -95,6 +111,11 @@ void DesignPlacement::addProfilesAndMappings(const Design& design)
     for (std::size_t k = 0; k < design.mappings.size(); ++k) {
         const DesignMapping& mapping = design.mappings[k];
         const int before = hostScene.mappingModel.rowCount();
+        // The design's mapping holds the use of a property that only groups
+        // carry, as a user's choice of a colour in the editor would.
+        if (hostScene.propertyModel.findProperty(mapping.property) < 0 &&
+            aGroupCarries(hostScene.scene, mapping.property))
+            hostScene.settingsHub.registerPropertyUse(mapping.property);
         hostScene.settingsHub.mapPropertyToProfile(mapping.property, profileNamed(design, mapping.profile));
         if (hostScene.mappingModel.rowCount() == before)
             messages << "mappings[" << k << "]: no item has " << propertyText(mapping.property)

@@ -49,8 +49,9 @@ public:
     // placed. The commands are kept in `commands`. Then the design's
     // profiles are appended to the profile model and each of its mappings is
     // added with SettingsHub::mapPropertyToProfile, in file order, once the
-    // items have registered their properties; a mapping whose property no
-    // item has adds nothing and is one line on the messages stream
+    // items have registered their properties (a colour or pen width that
+    // only groups carry is registered for its mapping); a mapping whose
+    // property no item has adds nothing and is one line on the messages stream
     // ("mappings[1]: no item has the colour #00ff00, so the mapping applies
     // to nothing"). Returns an empty string, or, when a packing run threw,
     // "shapes[K]: the packing run failed: <what>" (the shapes after it, the

@@ -45,10 +45,18 @@ bool isAddress(const std::string& text)
     return !error;
 }
 
-// The problem with the "ip" or "port" setting, naming the setting, its value
-// and what is allowed; empty when both are fine or absent (a missing setting
-// is the driver's to report).
-std::string settingsProblem(const DriverSettings& settings)
+std::string addressOf(const DriverSettings& settings)
+{
+    const auto value = [&](const char* key) {
+        const auto found = settings.find(key);
+        return found == settings.end() ? std::string("(none)") : printableExcerpt(found->second);
+    };
+    return value("ip") + " port " + value("port");
+}
+
+} // namespace
+
+std::string driverSettingsProblem(const DriverSettings& settings)
 {
     const auto shown = [](const std::string& value) { return "\"" + printableExcerpt(value) + "\""; };
     const auto port = settings.find("port");
@@ -60,17 +68,6 @@ std::string settingsProblem(const DriverSettings& settings)
             + ": an address is a literal IPv4 or IPv6 address, such as 192.168.1.20 or fd00::20";
     return std::string();
 }
-
-std::string addressOf(const DriverSettings& settings)
-{
-    const auto value = [&](const char* key) {
-        const auto found = settings.find(key);
-        return found == settings.end() ? std::string("(none)") : printableExcerpt(found->second);
-    };
-    return value("ip") + " port " + value("port");
-}
-
-} // namespace
 
 std::unique_ptr<DriverConnection> DriverConnection::open(const DriverRequest& request, std::ostream& errors)
 {
@@ -84,7 +81,7 @@ std::unique_ptr<DriverConnection> DriverConnection::open(const DriverRequest& re
         settings["ip"] = *request.ip;
     if (request.port)
         settings["port"] = *request.port;
-    const std::string problem = settingsProblem(settings);
+    const std::string problem = driverSettingsProblem(settings);
     if (!problem.empty()) {
         errors << problem << '\n';
         return nullptr;
@@ -106,7 +103,7 @@ std::unique_ptr<DriverConnection> DriverConnection::open(const DriverRequest& re
         return nullptr;
     }
     if (!connection->driver->valid) {
-        errors << "driver is not valid: " << printableExcerpt(connection->driver->errorMessage) << '\n';
+        errors << "driver is not valid: " << printableExcerpt(connection->driver->errorMessage, kMessageCharacters) << '\n';
         return nullptr;
     }
     return connection;
@@ -120,11 +117,11 @@ std::string DriverConnection::send(const Lumbra::Drivers::DeviceJob& job)
         driver->sendJob(job);
         return std::string();
     } catch (const std::invalid_argument& error) {
-        return "the driver refused the job before sending anything (local error): " + printableExcerpt(error.what());
+        return "the driver refused the job before sending anything (local error): " + printableExcerpt(error.what(), kMessageCharacters);
     } catch (const std::logic_error& error) {
-        return "the driver cannot send (local error): " + printableExcerpt(error.what());
+        return "the driver cannot send (local error): " + printableExcerpt(error.what(), kMessageCharacters);
     } catch (const boost::system::system_error& error) {
-        return "the connection to the engraver failed while sending: " + printableExcerpt(error.what());
+        return "the connection to the engraver failed while sending: " + printableExcerpt(error.what(), kMessageCharacters);
     } catch (...) {
         return "job not accepted: " + currentExceptionText();
     }

@@ -26,6 +26,12 @@ struct DriverRequest {
     std::optional<std::string> port; // in place of the driver's default "port"
 };
 
+// The problem with the "ip" or "port" setting, naming the setting, its value
+// and what is allowed ("port" a whole number from 1 to 65535, "ip" a literal
+// IPv4 or IPv6 address); empty when both are fine or absent (a missing
+// setting is the driver's to report).
+std::string driverSettingsProblem(const Lumbra::Drivers::DriverSettings& settings);
+
 class DriverConnection {
 public:
     // Loads the drivers of the request's folder (a library that cannot be

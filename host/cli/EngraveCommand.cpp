@@ -20,6 +20,8 @@
 #include "algorithm/Algorithm.h"
 #include "algorithm/AutomaticPacking.h"
 #include "device/DeviceUnits.h"
+#include "geometry/PolygonBasics.h"
+#include "items/LayoutItemOutline.h"
 #include "items/LayoutItem.h"
 #include "scene/PrintJob.h"
 
@@ -45,6 +47,8 @@ using namespace std::chrono_literals;
 // The largest --dpi: the rasterizer samples at a float, which holds every
 // whole number up to 2^24.
 constexpr int kMaxEngraveDpi = 1 << 24;
+// Below this an outline is a line or a point to the packer, too.
+constexpr double kNoAreaMm2 = 1e-6;
 // Longest wait for the local receiver to keep a job the driver has sent.
 constexpr auto kReceiverWait = 60s;
 constexpr auto kSendPollInterval = 100ms;
@@ -58,6 +62,13 @@ struct EngraveRequest {
     QString folder = QString::fromLatin1(kDefaultEngraveFolder);
     std::optional<QString> report;
 };
+
+// The LPD job number of a bed: its job id in at least three digits, as the
+// protocol numbers jobs ("cfA007host").
+std::string lpdJobNumber(const PrintJob& bed)
+{
+    return QStringLiteral("%1").arg(bed.id, 3, 10, QLatin1Char('0')).toStdString();
+}
 
 std::string shown(const QString& text)
 {
@@ -109,10 +120,15 @@ public:
             *problem = "--port is the engraver's port and needs --ip; without --ip a receiver of our own takes the jobs";
             return std::nullopt;
         }
+        Lumbra::Drivers::DriverSettings engraver;
         if (parser.isSet(ip))
-            request.ip = parser.value(ip).toStdString();
+            engraver["ip"] = *(request.ip = parser.value(ip).toStdString());
         if (parser.isSet(port))
-            request.port = parser.value(port).toStdString();
+            engraver["port"] = *(request.port = parser.value(port).toStdString());
+        // Refused before anything is packed, drawn or written.
+        *problem = driverSettingsProblem(engraver);
+        if (!problem->empty())
+            return std::nullopt;
         if (parser.isSet(job)) {
             request.job = wholeNumber(parser.value(job), 0, INT_MAX);
             if (!request.job) {
@@ -260,10 +276,8 @@ private:
             info << "bed: " << binText(bin) << '\n';
             beds.append(placement.hostScene.scene.findJob(bin.jobId));
         }
-        const QSize bed = placement.hostScene.scene.bedSize();
         for (const int unplaced : outcome.unplacedIds)
-            errors << "item " << unplaced << " fits on no bed: the packer found no place for it on a bed of "
-                   << bed.width() << " x " << bed.height() << " mm\n";
+            errors << "item " << unplaced << unplacedText(placement.hostScene.scene.itemById(unplaced)) << '\n';
         if (!outcome.unplacedIds.isEmpty())
             return false;
         if (!request.job) {
@@ -271,6 +285,22 @@ private:
             return true;
         }
         return chooseBed(*request.job);
+    }
+
+    // Why the packer left a part where it was: it encloses no area (the
+    // packer places only outlines that do), or it fits on no bed.
+    std::string unplacedText(const LayoutItem* part) const
+    {
+        const QVector<QPolygonF> outlines = part ? layoutItemDrawnOutlines(part) : QVector<QPolygonF>();
+        const bool enclosesArea = std::any_of(outlines.begin(), outlines.end(), [](const QPolygonF& outline) {
+            return std::abs(signedArea(outline)) > kNoAreaMm2;
+        });
+        if (!enclosesArea)
+            return " has no area, so it is not packed onto a bed: engrave packs outlines that enclose an area (put a "
+                   "line into a group with the outline it belongs to)";
+        const QSize bed = placement.hostScene.scene.bedSize();
+        return " fits on no bed: the packer found no place for it on a bed of " + std::to_string(bed.width()) + " x "
+            + std::to_string(bed.height()) + " mm";
     }
 
     bool chooseBed(int id)
@@ -409,7 +439,7 @@ private:
         };
         const JobIdentity identity{QFileInfo(request.design).completeBaseName().toStdString() + " bed "
                                        + std::to_string(bed.id),
-                                   std::to_string(bed.id), "layouthost"};
+                                   lpdJobNumber(bed), "layouthost"};
         try {
             AssembledJob assembled = assembleBedJob(bed, resolver, dpi(), identity, stages);
             progress.finishStage();
@@ -453,9 +483,10 @@ private:
             return fail(name + ": nothing to send, no item of the bed is engraved");
 
         progress.startStage(name + " sending");
+        receiverProblemsSeen = receiver ? receiver->problemCount() : 0;
         const std::string failure = sendShowingProgress(assembled->device.job);
         if (!failure.empty())
-            return fail(name + ": not sent: " + failure);
+            return fail(name + ": not sent: " + failure + receiverProblemText());
         progress.finishStage();
         info << name << ": sent to " << connection->address() << ", the engraver acknowledged every step\n";
         return !receiver || readBack(bed);
@@ -469,16 +500,29 @@ private:
 
     std::optional<ReceivedJob> receivedJob(const PrintJob& bed)
     {
-        const std::string number = std::to_string(bed.id);
-        const std::vector<ReceivedJob> kept = receiver->waitForJobs(++sentJobs, kReceiverWait);
+        const std::string number = lpdJobNumber(bed);
+        const std::vector<ReceivedJob> kept =
+            receiver->waitForJobsOrProblem(++sentJobs, receiverProblemsSeen, kReceiverWait);
         for (auto job = kept.rbegin(); job != kept.rend(); ++job) {
             if (job->number == number)
                 return *job;
         }
         const std::vector<std::string> problems = receiver->problems();
         fail(jobName(bed) + ": the local receiver kept no job " + number
-             + (problems.empty() ? std::string(" within 60 s") : ": " + printableExcerpt(problems.back(), 200)));
+             + (problems.empty() ? std::string(" within 60 s") : ": " + printableExcerpt(problems.back(), 300)));
         return std::nullopt;
+    }
+
+    // What the receiver of our own said since the job began to be sent, as
+    // the end of a line: its reason for refusing is the driver's reply byte.
+    std::string receiverProblemText() const
+    {
+        if (!receiver)
+            return std::string();
+        const std::vector<std::string> problems = receiver->problems();
+        if (problems.size() <= receiverProblemsSeen)
+            return std::string();
+        return "; the receiver of our own: " + printableExcerpt(problems.back(), 300);
     }
 
     bool readBack(const PrintJob& bed)
@@ -522,6 +566,7 @@ private:
     std::unique_ptr<LocalLpdReceiver> receiver;
     std::unique_ptr<DriverConnection> connection;
     std::size_t sentJobs = 0;
+    std::size_t receiverProblemsSeen = 0;
 };
 
 } // namespace

@@ -18,13 +18,14 @@
 //    items on it that are cut (drawn, then taken away again).
 // 5. For each bed (only bed N with --job), the device job is assembled
 //    (BedJobAssembly.h) at N dots per inch (default: the device entry's
-//    resolution, 600), with the number <id>, and its chunks, burned dots and
+//    resolution, 600), with the LPD job number <nnn> (the job id in at least
+//    three digits, "007"), and its chunks, burned dots and
 //    cut length are printed; then it is sent through the engraver driver to
 //    --ip and --port, and the line says whether the engraver acknowledged
 //    every step, or gives the driver's own message.
 // 6. Without --ip a receiver of the host's own (LocalLpdReceiver.h) listens
 //    on 127.0.0.1 at a port the system chooses and keeps what it receives as
-//    DIR/job-<id>.cf and DIR/job-<id>.df; each kept data file is then read
+//    DIR/job-<nnn>.cf and DIR/job-<nnn>.df; each kept data file is then read
 //    back into DIR/burned-<id>.png (its raster rows, one pixel a dot) and
 //    DIR/vectors-<id>.png (its vector sections as hp2xx draws them).
 //

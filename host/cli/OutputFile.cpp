@@ -2,6 +2,8 @@
 // devices as they stand.
 #include "OutputFile.h"
 
+#include "FileErrorText.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
@@ -27,8 +29,9 @@ namespace {
 void replaceAtomically(const QString& path, const QByteArray& bytes, const std::string& what)
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(what, path, file.errorString().toStdString());
+        fail(what, path, fileErrorText(file, errno).toStdString());
 }
 
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE on

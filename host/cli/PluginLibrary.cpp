@@ -15,7 +15,7 @@ std::string currentExceptionText()
     try {
         throw;
     } catch (const std::exception& error) {
-        return printableExcerpt(error.what());
+        return printableExcerpt(error.what(), kMessageCharacters);
     } catch (...) {
         return "an exception that is not a std::exception";
     }

@@ -10,6 +10,9 @@ namespace host {
 
 // How many characters of an offending text a message shows.
 constexpr std::size_t kExcerptCharacters = 80;
+// How many characters of a plug-in's own message (a driver's reason, which
+// may quote an excerpt of its own) a message shows.
+constexpr std::size_t kMessageCharacters = 400;
 
 // `text` with control bytes (0x00 to 0x1F, 0x7F), the C1 control characters
 // (U+0080 to U+009F) and bytes that are not part of well-formed UTF-8 written

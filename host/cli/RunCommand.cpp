@@ -119,8 +119,16 @@ int runRunCommand(const QStringList& arguments, const HostPlugins& plugins, std:
         errors << failure << '\n';
         return 1;
     }
-    if (id == QLatin1String(kPackingAlgorithmId))
+    // The packing summary says which parts fit nowhere; any other algorithm
+    // that records nothing was given what it cannot work on.
+    if (id == QLatin1String(kPackingAlgorithmId)) {
         printPackingSummary(info, placement.hostScene.scene, *chosen, algorithm->children);
+    } else if (algorithm->children.isEmpty()) {
+        errors << printableExcerpt(id.toStdString()) << " changed nothing: it made no change for the "
+               << chosen->size() << (chosen->size() == 1 ? " item" : " items")
+               << " it was given (too few, or none it can work on)\n";
+        return 1;
+    }
     return outputs.write(placement.hostScene.scene, out, errors) ? 0 : 1;
 }
 

@@ -65,7 +65,7 @@ int pointsOffBed(const LayoutItem* leaf, const QRectF& bedMm)
     int off = 0;
     for (int k = 0; k < path.elementCount(); ++k) {
         const QPointF onBed = leaf->mapToItem(leaf->jobArea, QPointF(path.elementAt(k).x, path.elementAt(k).y));
-        off += !bedMm.contains(onBed);
+        off += !pointOnPlannerBed(onBed, bedMm);
     }
     return off;
 }

@@ -23,8 +23,9 @@ constexpr qint64 kMaxBurnedDotsPixels = qint64(1) << 28;
 // value stays. The image is `canvasDots` large or, when that is empty, just
 // large enough to hold every row from the origin.
 //
-// Gives a null image and the reason in `error` when a row reaches beyond a
-// given canvas or the image would exceed kMaxBurnedDotsPixels; a null image
+// Gives a null image and the reason in `error` when a burned dot of a row
+// lies beyond a given canvas (dots a row does not burn, such as the padding
+// of its last byte, may reach past it) or the image would exceed kMaxBurnedDotsPixels; a null image
 // without error when there are no rows and no canvas.
 QImage burnedDotsImage(const std::vector<DecodedRaster>& rasters, QSize canvasDots, QString* error);
 

@@ -440,6 +440,14 @@ std::vector<ReceivedJob> LocalLpdReceiver::waitForJobs(std::size_t count, std::c
     return completed;
 }
 
+std::vector<ReceivedJob> LocalLpdReceiver::waitForJobsOrProblem(std::size_t count, std::size_t problemsSeen,
+                                                                std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, timeout, [&] { return completed.size() >= count || problemLines.size() > problemsSeen; });
+    return completed;
+}
+
 bool LocalLpdReceiver::waitForEndedConnections(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -456,6 +464,12 @@ std::vector<std::string> LocalLpdReceiver::problems() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return problemLines;
+}
+
+std::size_t LocalLpdReceiver::problemCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return problemLines.size();
 }
 
 void LocalLpdReceiver::recordJob(ReceivedJob job)

@@ -88,6 +88,11 @@ public:
     // Waits until at least `count` jobs are complete or `timeout` has
     // passed, then returns the completed jobs.
     std::vector<ReceivedJob> waitForJobs(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Waits until at least `count` jobs are complete, more than
+    // `problemsSeen` problems have been recorded (a job that could not be
+    // kept is one), or `timeout` has passed; then returns the completed jobs.
+    std::vector<ReceivedJob> waitForJobsOrProblem(std::size_t count, std::size_t problemsSeen,
+                                                  std::chrono::milliseconds timeout) const;
     // Waits until at least `count` connections have ended or `timeout` has
     // passed; returns whether they have.
     bool waitForEndedConnections(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -99,6 +104,7 @@ public:
     // "connection 1: the peer closed the connection after 10 of 200 bytes of
     // the data file; the job was dropped". Safe from any thread.
     std::vector<std::string> problems() const;
+    std::size_t problemCount() const;
 
     class Session;
 

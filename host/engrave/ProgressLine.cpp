@@ -26,7 +26,7 @@ std::string secondsText(std::chrono::steady_clock::duration elapsed)
     return text;
 }
 
-// The in-place line that clearForOtherOutput erases.
+// The in-place line that writeOtherOutput erases.
 std::mutex activeMutex;
 ProgressLine* active = nullptr;
 
@@ -37,13 +37,18 @@ ProgressLine::Form ProgressLine::formFor(int fd)
     return ::isatty(fd) == 1 ? Form::InPlace : Form::Lines;
 }
 
-void ProgressLine::clearForOtherOutput()
+void ProgressLine::writeOtherOutput(const std::function<void()>& write)
 {
     std::lock_guard<std::mutex> registry(activeMutex);
-    if (active == nullptr)
+    if (active == nullptr) {
+        write();
         return;
+    }
+    // Held while the text is written: an update from another thread would
+    // otherwise draw the bar again between the erasing and the text.
     std::lock_guard<std::mutex> lock(active->mutex);
     active->clearLocked();
+    write();
 }
 
 ProgressLine::ProgressLine(std::ostream& out, Form form)

@@ -22,14 +22,15 @@ public:
     // InPlace when `fd` is a terminal (isatty), else Lines.
     static Form formFor(int fd);
 
-    // Erases the bar of the in-place line drawn now, if there is one, so
-    // that text of others written to the same terminal (Qt's messages)
-    // starts on a line of its own; the bar is drawn again at the next
-    // update. Safe from any thread.
-    static void clearForOtherOutput();
+    // Erases the bar of the in-place line drawn now, if there is one, and
+    // calls `write`, which writes text of others to the same terminal (Qt's
+    // messages), before the bar can be drawn again, so that text starts on
+    // a line of its own; the bar comes back at the next update. Safe from
+    // any thread; `write` must not update a progress line.
+    static void writeOtherOutput(const std::function<void()>& write);
 
     // Writes to `out` (not owned; it must outlive this object). An InPlace
-    // line is the one clearForOtherOutput erases while it lives (the last
+    // line is the one writeOtherOutput erases while it lives (the last
     // made, when there are several).
     ProgressLine(std::ostream& out, Form form);
     // Finishes a stage still open.

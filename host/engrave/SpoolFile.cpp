@@ -1,6 +1,8 @@
 // Received files written beside their name and renamed into place when whole.
 #include "SpoolFile.h"
 
+#include "FileErrorText.h"
+
 #include <QDir>
 
 #include <sys/stat.h>
@@ -33,8 +35,9 @@ SpoolFile::SpoolFile(const QString& folder, const QString& name)
         return;
     }
     file = std::make_unique<QSaveFile>(finalPath);
+    errno = 0;
     if (!file->open(QIODevice::WriteOnly))
-        problem = QStringLiteral("cannot write %1: %2").arg(finalPath, file->errorString());
+        problem = QStringLiteral("cannot write %1: %2").arg(finalPath, fileErrorText(*file, errno));
 }
 
 // QSaveFile removes its temporary file when destroyed without a commit.
@@ -44,9 +47,10 @@ bool SpoolFile::write(const char* data, std::size_t size)
 {
     if (!isOpen())
         return false;
+    errno = 0;
     if (file->write(data, qint64(size)) == qint64(size))
         return true;
-    problem = QStringLiteral("cannot write %1: %2").arg(finalPath, file->errorString());
+    problem = QStringLiteral("cannot write %1: %2").arg(finalPath, fileErrorText(*file, errno));
     file.reset();
     return false;
 }
@@ -61,9 +65,10 @@ bool SpoolFile::commit()
         file.reset();
         return false;
     }
+    errno = 0;
     const bool done = file->commit();
     if (!done)
-        problem = QStringLiteral("cannot complete %1: %2").arg(finalPath, file->errorString());
+        problem = QStringLiteral("cannot complete %1: %2").arg(finalPath, fileErrorText(*file, errno));
     file.reset();
     return done;
 }

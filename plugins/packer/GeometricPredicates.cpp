@@ -3,6 +3,8 @@
 // the orbit sees, so no expression here may be regrouped.
 #include "GeometricPredicates.h"
 
+#include "EdgeGrid.h"
+
 #include <algorithm>
 
 namespace {
@@ -35,6 +37,26 @@ int distinctNeighbour(const NfpPolygon& polygon, int from, int same, int step)
 bool exactlyOneOutside(int s, int t)
 {
     return (s == PointOutside) != (t == PointOutside);
+}
+
+// Not a location: the even-odd walk goes on to the next edge.
+constexpr int kWalkOn = -1;
+
+// One edge of the even-odd walk, from vertex j (pj) to vertex i (pi): the
+// location when p lies on vertex i or inside the edge; otherwise kWalkOn,
+// after flipping `inside` when the edge crosses the ray from p to the right.
+int walkEdge(QPointF pi, QPointF pj, QPointF p, bool& inside)
+{
+    if (nfpCoincide(pi, p))
+        return PointOnVertex;
+    if (pointOnSegment(pi, pj, p))
+        return PointOnEdge;
+    if (nfpCoincide(pi, pj))
+        return kWalkOn;
+    const bool crosses = (pi.y() > p.y()) != (pj.y() > p.y());
+    if (crosses && p.x() < (pj.x() - pi.x()) * (p.y() - pi.y()) / (pj.y() - pi.y()) + pi.x())
+        inside = !inside;
+    return kWalkOn;
 }
 
 } // namespace
@@ -76,17 +98,37 @@ int pointInsidePolygon(QPointF p, const NfpPolygon& polygon)
 
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
-        const QPointF pi = polygon.vertex(i);
-        const QPointF pj = polygon.vertex(j);
-        if (nfpCoincide(pi, p))
-            return PointOnVertex;
-        if (pointOnSegment(pi, pj, p))
-            return PointOnEdge;
-        if (nfpCoincide(pi, pj))
-            continue;
-        const bool crosses = (pi.y() > p.y()) != (pj.y() > p.y());
-        if (crosses && p.x() < (pj.x() - pi.x()) * (p.y() - pi.y()) / (pj.y() - pi.y()) + pi.x())
-            inside = !inside;
+        const int location = walkEdge(polygon.vertex(i), polygon.vertex(j), p, inside);
+        if (location != kWalkOn)
+            return location;
+    }
+    return inside ? PointInside : PointOutside;
+}
+
+int pointInsidePolygon(QPointF p, const NfpPolygon& polygon, const EdgeGrid& edges)
+{
+    const int n = polygon.size();
+    if (n < 3)
+        return PointOnVertex;
+
+    // The same walk over only the edges a line at p's height can meet, in
+    // the plain walk's order: the closing edge (vertex n-1 to vertex 0)
+    // first, then edge k from vertex k to vertex k+1.
+    const EdgeGrid::Range near = edges.edgesAcrossY(p.y() - polygon.offsetY);
+    bool inside = false;
+    const auto walk = [&](int k) { return walkEdge(polygon.vertex(k + 1), polygon.vertex(k), p, inside); };
+    const bool closingEdgeNear = near.begin() != near.end() && near.end()[-1] == n - 1;
+    if (closingEdgeNear) {
+        const int location = walk(n - 1);
+        if (location != kWalkOn)
+            return location;
+    }
+    for (const int k : near) {
+        if (k == n - 1)
+            break;
+        const int location = walk(k);
+        if (location != kWalkOn)
+            return location;
     }
     return inside ? PointInside : PointOutside;
 }

@@ -22,6 +22,13 @@ bool pointOnSegment(QPointF a, QPointF b, QPointF p);
 // A polygon of fewer than 3 vertices gives PointOnVertex for every point.
 int pointInsidePolygon(QPointF p, const NfpPolygon& polygon);
 
+class EdgeGrid;
+
+// The same location, looking only at the edges that `edges`, the grid of
+// polygon.points with the margin nfpGridMarginMm gives, files near p's
+// height. Every edge left out can neither hold p nor cross the ray from p.
+int pointInsidePolygon(QPointF p, const NfpPolygon& polygon, const EdgeGrid& edges);
+
 // The crossing point of the segments a-b and e-f, or (kNfpNone, kNfpNone)
 // when they do not meet. Parallel segments, collinear ones included, never
 // meet; segments sharing an end point meet at it.

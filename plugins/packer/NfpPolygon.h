@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,4 +70,28 @@ inline QPointF nfpUnit(QPointF v)
 inline double nfpDot(QPointF a, QPointF b)
 {
     return a.x() * b.x() + a.y() * b.y();
+}
+
+// How far from the origin the coordinates of a and b can stand while b goes
+// around or inside a: their own, offsets included, b's counted thrice (its
+// vertices can stand that far from a's when the two touch). In millimetres.
+inline double nfpReachMm(const NfpPolygon& a, const NfpPolygon& b)
+{
+    const auto reach = [](const NfpPolygon& polygon) {
+        double largest = 0.0;
+        for (const QPointF& p : polygon.points)
+            largest = std::max(largest, std::fabs(p.x()) + std::fabs(p.y()));
+        return largest + std::fabs(polygon.offsetX) + std::fabs(polygon.offsetY);
+    };
+    return reach(a) + 3 * reach(b);
+}
+
+// How far the edge grids of the no-fit-polygon code grow each edge's box
+// for the pair a, b: far beyond the 1e-8 tolerances and the rounding of the
+// tests wherever b goes around or inside a. 1e-4 mm while the reach stays
+// within 1000 mm; growing with its square beyond, as the rounding does.
+inline double nfpGridMarginMm(const NfpPolygon& a, const NfpPolygon& b)
+{
+    const double scale = std::max(1.0, nfpReachMm(a, b) / 1000.0);
+    return 1e-4 * scale * scale;
 }

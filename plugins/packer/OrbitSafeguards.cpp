@@ -1,6 +1,7 @@
 // Orientation of orbit inputs and plausibility checks of orbit results.
 #include "OrbitSafeguards.h"
 
+#include "EdgeGrid.h"
 #include "GeometricPredicates.h"
 #include "RectInnerFitPolygon.h"
 
@@ -25,20 +26,26 @@ bool insideBounds(QPointF p, const QPolygonF& rectangle)
         && p.y() >= bounds.top() - kNfpTolerance && p.y() <= bounds.bottom() + kNfpTolerance;
 }
 
-bool anyVertexAt(const NfpPolygon& polygon, const NfpPolygon& against, int location)
+// A polygon with the grid of its edges, for locating many points against it.
+struct GriddedPolygon {
+    NfpPolygon polygon;
+    EdgeGrid edges;
+};
+
+bool anyVertexAt(const NfpPolygon& polygon, const GriddedPolygon& against, int location)
 {
     for (int k = 0; k < polygon.size(); ++k) {
-        if (pointInsidePolygon(polygon.vertex(k), against) == location)
+        if (pointInsidePolygon(polygon.vertex(k), against.polygon, against.edges) == location)
             return true;
     }
     return false;
 }
 
 // b with its first vertex at `position`, against a.
-bool poseIsClear(const NfpPolygon& a, NfpPolygon b, QPointF position, bool inside)
+bool poseIsClear(const GriddedPolygon& a, GriddedPolygon& b, QPointF position, bool inside)
 {
-    b.setOffset(position - b.points[0]);
-    return !anyVertexAt(b, a, inside ? PointOutside : PointInside) && !anyVertexAt(a, b, PointInside);
+    b.polygon.setOffset(position - b.polygon.points[0]);
+    return !anyVertexAt(b.polygon, a, inside ? PointOutside : PointInside) && !anyVertexAt(a.polygon, b, PointInside);
 }
 
 } // namespace
@@ -70,10 +77,13 @@ bool innerNfpIsPlausible(const QPolygonF& loop, const NfpPolygon& a, const NfpPo
 
 bool loopKeepsPartClear(const QPolygonF& loop, const NfpPolygon& a, const NfpPolygon& b, bool inside)
 {
+    const double margin = nfpGridMarginMm(a, b);
+    const GriddedPolygon fixed{a, EdgeGrid(a.points, margin)};
+    GriddedPolygon moving{b, EdgeGrid(b.points, margin)};
     for (int k = 0; k < loop.size(); ++k) {
         const QPointF& here = loop[k];
         const QPointF& next = loop[(k + 1) % loop.size()];
-        if (!poseIsClear(a, b, here, inside) || !poseIsClear(a, b, (here + next) / 2, inside))
+        if (!poseIsClear(fixed, moving, here, inside) || !poseIsClear(fixed, moving, (here + next) / 2, inside))
             return false;
     }
     return true;

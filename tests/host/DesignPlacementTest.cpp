@@ -58,4 +58,37 @@ TEST(DesignPlacement, AddsTheDesignsProfilesAndMapsItsProperties)
     }
 }
 
+// The scene counts leaves' colours and pen widths only; a mapping of a
+// colour or width that only a group carries still gives its members their
+// settings.
+TEST(DesignPlacement, MapsAColourOrWidthOnlyAGroupCarries)
+{
+    const char* const design = R"({
+        "shapes": [
+            {"id": 1, "color": "#ff0000", "children": [
+                {"id": 11, "color": "#00ff00", "outlines": [[[0, 0], [10, 0], [10, 10], [0, 0]]]},
+                {"id": 12, "color": "#0000ff", "outlines": [[[20, 0], [30, 0], [30, 10], [20, 0]]]}]},
+            {"id": 2, "penWidth": 0.25, "children": [
+                {"id": 21, "outlines": [[[0, 0], [10, 0], [10, 10], [0, 0]]]},
+                {"id": 22, "outlines": [[[20, 0], [30, 0], [30, 10], [20, 0]]]}]}],
+        "profiles": [{"name": "red", "settings": {"power": 81, "speed": 18}},
+                     {"name": "blue", "settings": {"power": 71, "speed": 17}},
+                     {"name": "thin", "settings": {"power": 61, "speed": 16}}],
+        "mappings": [{"color": "#ff0000", "profile": "red"}, {"color": "#0000ff", "profile": "blue"},
+                     {"penWidth": 0.25, "profile": "thin"}]})";
+    std::ostringstream messages;
+    host::DesignPlacement placement(messages);
+    ASSERT_EQ(placement.place(host::readDesign(design), std::nullopt), "");
+    EXPECT_EQ(messages.str(), "");
+    EXPECT_EQ(placement.hostScene.mappingModel.rowCount(), 3);
+
+    const SettingsResolver resolver = host::hubResolver(placement.hostScene.settingsHub);
+    const std::pair<int, double> powers[] = {{11, 81}, {12, 71}, {21, 61}, {22, 61}};
+    for (const auto& [id, power] : powers) {
+        const LayoutItem* item = placement.hostScene.scene.itemById(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(host::leafEngraving(item, resolver).settings.power, power) << "item " << id;
+    }
+}
+
 } // namespace

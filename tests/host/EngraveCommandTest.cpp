@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 using namespace enginetest;
@@ -135,7 +137,7 @@ std::vector<std::string> lpdSequence(const std::string& transcript)
             break;
         }
         const bool control = line[0] == '\x02';
-        sequence.push_back((control ? "control " : "data ") + line.substr(blank + 1, 4));
+        sequence.push_back((control ? "control " : "data ") + line.substr(blank + 1, 6));
         at += std::stoul(line.substr(1, blank - 1)) + (control ? 1 : 0);
     }
     return sequence;
@@ -185,8 +187,16 @@ TEST(EngraveCommand, EachWayTheRoadCannotGoOnIsOneLine)
          [](const Workshop& w, unsigned short) { return w.arguments(at(unusedPort())); }, 1,
          "driver is not valid: Could not connect to printer: "},
         {"an address that is none", oneCut,
-         [](const Workshop& w, unsigned short) { return w.arguments({"--ip", "engraver.local"}); }, 1,
+         [](const Workshop& w, unsigned short) { return w.arguments({"--ip", "engraver.local"}); }, 2,
          "setting \"ip\" is \"engraver.local\": an address is a literal IPv4 or IPv6 address"},
+        {"an address out of range", oneCut,
+         [](const Workshop& w, unsigned short) { return w.arguments({"--ip", "999.1.1.1"}); }, 2,
+         "setting \"ip\" is \"999.1.1.1\": an address is a literal IPv4 or IPv6 address"},
+        {"a port out of range", oneCut,
+         [](const Workshop& w, unsigned short) { return w.arguments({"--ip", "127.0.0.1", "--port", "70000"}); },
+         2, "setting \"port\" is \"70000\": a port is a whole number from 1 to 65535"},
+        {"an item without area", design(rectangle(1, 40, 30) + ", {\"id\": 4, \"outlines\": [[[10, 10], [110, 10]]]}"),
+         local, 1, "item 4 has no area, so it is not packed onto a bed: "},
         {"an output folder that cannot be written", oneCut,
          [](const Workshop& w, unsigned short) {
              return QStringList{w.designPath(), "--out", w.designPath() + "/out"};
@@ -218,7 +228,7 @@ TEST(EngraveCommand, EachWayTheRoadCannotGoOnIsOneLine)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.errors;
         EXPECT_EQ(occurrences(run.errors, c.error), 1) << c.name << ": " << run.errors;
         EXPECT_EQ(run.out.find(": sent to "), std::string::npos) << c.name;
-        EXPECT_FALSE(QFile::exists(QDir(workshop.out()).filePath("job-0.df"))) << c.name << ": nothing was kept";
+        EXPECT_FALSE(QFile::exists(QDir(workshop.out()).filePath("job-000.df"))) << c.name << ": nothing was kept";
         if (c.stoppedStage) {
             EXPECT_EQ(occurrences(run.errors, std::string(c.stoppedStage) + ": stopped after "), 1) << c.name;
             EXPECT_EQ(occurrences(run.errors, std::string(c.stoppedStage) + ": done in "), 0) << c.name;
@@ -238,9 +248,9 @@ TEST(EngraveCommand, SendsEachBedAsOneLpdJobOverOneConnection)
     };
     const Case cases[] = {
         {"every bed", {},
-         {"job", "control cfA0", "data dfA0", "job", "control cfA1", "data dfA1"},
+         {"job", "control cfA000", "data dfA000", "job", "control cfA001", "data dfA001"},
          {"job 0: sent to 127.0.0.1 port ", "job 1: sent to 127.0.0.1 port "}},
-        {"only the bed of job 1", {"--job", "1"}, {"job", "control cfA1", "data dfA1"},
+        {"only the bed of job 1", {"--job", "1"}, {"job", "control cfA001", "data dfA001"},
          {"job 1: sent to 127.0.0.1 port "}},
     };
     for (const Case& c : cases) {
@@ -258,7 +268,41 @@ TEST(EngraveCommand, SendsEachBedAsOneLpdJobOverOneConnection)
         EXPECT_EQ(engraver.connections(), 1) << c.name;
         for (const char* picture : {"job-0.png", "job-1.png", "toolpath-0.png", "toolpath-1.png"})
             EXPECT_TRUE(QFile::exists(QDir(workshop.out()).filePath(picture))) << c.name << ": every bed's " << picture;
-        EXPECT_FALSE(QFile::exists(QDir(workshop.out()).filePath("job-0.df"))) << c.name << ": no receiver of ours";
+        EXPECT_FALSE(QFile::exists(QDir(workshop.out()).filePath("job-000.df"))) << c.name << ": no receiver of ours";
+    }
+}
+
+// The receiver of our own says why it could not keep a job, and the host
+// says so as soon as it has: the engraver's dialect sends no answer after
+// the data file, so the driver saw every step acknowledged.
+TEST(EngraveCommand, AJobTheLocalReceiverCannotKeepIsOneLineWithItsReason)
+{
+    struct Case {
+        const char* name;
+        const char* blocked; // made a folder or a FIFO in the output folder
+        bool fifo;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a control file name taken by a folder", "job-000.cf", false,
+         "job 0: the local receiver kept no job 000: connection 1: job 000 was received but not kept: "},
+        {"a data file name taken by a FIFO", "job-000.df", true,
+         "job 0: not sent: job not accepted: The engraver refused the job at the data-file command (reply byte "
+         "0x01); the receiver of our own: connection 1: refused a data file that cannot be kept: "},
+    };
+    for (const Case& c : cases) {
+        const Workshop workshop(design(rectangle(1, 40, 30)));
+        ASSERT_TRUE(QDir().mkpath(workshop.out()));
+        const QString blocked = QDir(workshop.out()).filePath(c.blocked);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(blocked).constData(), 0600), 0) << c.name;
+        else
+            ASSERT_TRUE(QDir().mkpath(blocked)) << c.name;
+        const CommandRun run = engrave(workshop.arguments());
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.errors;
+        EXPECT_EQ(occurrences(run.errors, c.error), 1) << c.name << ": " << run.errors;
+        EXPECT_NE(run.errors.find("is not a regular file; it is left as it is"), std::string::npos) << c.name;
+        EXPECT_EQ(run.errors.find("within 60 s"), std::string::npos) << c.name;
     }
 }
 
@@ -281,7 +325,7 @@ TEST(EngraveCommand, TellsWhatEachBedHoldsAndWhereItsPicturesAre)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("engraver: none given (--ip), so a receiver of our own on 127.0.0.1 port "), std::string::npos);
-    EXPECT_NE(run.out.find("job 0: read back from " + folder + "/job-0.df: the raster rows in " + folder
+    EXPECT_NE(run.out.find("job 0: read back from " + folder + "/job-000.df: the raster rows in " + folder
                            + "/burned-0.png, the cuts as hp2xx draws them in " + folder + "/vectors-0.png\n"),
               std::string::npos)
         << run.out;

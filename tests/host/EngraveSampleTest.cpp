@@ -307,6 +307,12 @@ protected:
 
     static QString output(const QString& name) { return folder->filePath(name); }
     static QString output(const char* pattern, int jobId) { return folder->filePath(QString(pattern).arg(jobId)); }
+    // A received file of the job: named by its LPD job number, the job id in
+    // three digits.
+    static QString received(const char* pattern, int jobId)
+    {
+        return folder->filePath(QString(pattern).arg(jobId, 3, 10, QLatin1Char('0')));
+    }
 
     static QSize bedDots(const ReportBed& bed)
     {
@@ -403,12 +409,13 @@ TEST_F(EngraveSample, TheReceiverKeptEachJobsControlAndDataFile)
 {
     for (const ReportBed& bed : *beds) {
         const QString number = QString::number(bed.jobId);
-        const QByteArray control = fileBytes(output("job-%1.cf", bed.jobId));
+        const QByteArray lpdNumber = QString("%1").arg(bed.jobId, 3, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray control = fileBytes(received("job-%1.cf", bed.jobId));
         EXPECT_TRUE(control.startsWith("H")) << control.toStdString();
         EXPECT_NE(control.indexOf("\nPlayouthost\n"), -1) << control.toStdString();
         EXPECT_NE(control.indexOf("\nJengrave bed " + number.toLatin1() + "\n"), -1) << control.toStdString();
-        EXPECT_NE(control.indexOf("\nldfA" + number.toLatin1()), -1) << control.toStdString();
-        const QByteArray data = fileBytes(output("job-%1.df", bed.jobId));
+        EXPECT_NE(control.indexOf("\nldfA" + lpdNumber), -1) << control.toStdString();
+        const QByteArray data = fileBytes(received("job-%1.df", bed.jobId));
         EXPECT_TRUE(data.startsWith("\x1b%-12345X@PJL JOB NAME=engrave bed " + number.toLatin1() + "\r\n"));
         EXPECT_TRUE(data.endsWith("\x1b%-12345X@PJL EOJ \r\n")) << "the trailer closes the job";
     }
@@ -486,7 +493,7 @@ TEST_F(EngraveSample, EachOutlineIsCutWithTheSettingsOfItsColour)
     std::set<std::pair<double, double>> used;
     std::map<QString, std::set<std::pair<double, double>>> byColour;
     for (const ReportBed& bed : *beds) {
-        const std::vector<HpglRun> runs = hpglRuns(fileBytes(output("job-%1.df", bed.jobId)));
+        const std::vector<HpglRun> runs = hpglRuns(fileBytes(received("job-%1.df", bed.jobId)));
         std::size_t cutLeaves = 0;
         for (const ReportLeaf& leaf : bed.leaves) {
             const DesignLeaf& designed = settings.leaves.at(leaf.id);

@@ -3,6 +3,7 @@
 // progress, its failures and its refusals before the run.
 #include "RunCommand.h"
 
+#include "HostProgramRun.h"
 #include "LayoutCommandRun.h"
 
 #include <QFile>
@@ -139,4 +140,19 @@ TEST(HostRunCommand, ThePackingBinIsAnItemOfTheDesign)
     }
     const ReportItems items = reportOf(run({"PackSheets", sampleDesign(), "--param", "BinId=20", "--report", "-"}));
     EXPECT_EQ(minimumCorner(items.byId.at(20)), QPointF(120, 70)) << "the bin stays where it is";
+}
+
+// A run that records nothing is not reported as done: combining needs two
+// items (the real plug-in, beside the real program).
+TEST(HostRunCommand, AnAlgorithmThatChangesNothingSaysSo)
+{
+    const QString shapes = QStringLiteral(LAYOUT_SAMPLES_DIR "/shapes.json");
+    const CommandRun one = runHost({"run", "CombineRegions", shapes, "--select", "3", "--report", "-"});
+    EXPECT_EQ(one.exitCode, 1) << one.errors;
+    EXPECT_EQ(occurrences(one.errors, "CombineRegions changed nothing: it made no change for the 1 item it was given"),
+              1)
+        << one.errors;
+    EXPECT_EQ(one.out, "") << "no report";
+    const CommandRun two = runHost({"run", "CombineRegions", shapes, "--select", "3,4"});
+    EXPECT_EQ(two.exitCode, 0) << two.errors;
 }

@@ -99,6 +99,19 @@ QRectF plannerBedRect(QSize bedSizeMm)
     return QRectF(0.0, 0.0, double(bedSizeMm.width()), double(bedSizeMm.height()));
 }
 
+std::optional<QPointF> pointOnPlannerBed(QPointF pointMm, const QRectF& bedMm)
+{
+    // QRectF::contains accepts a NaN coordinate, which no comparison refuses.
+    if (bedMm.isNull() || !std::isfinite(pointMm.x()) || !std::isfinite(pointMm.y()))
+        return std::nullopt;
+    const QRectF reach = bedMm.adjusted(-kBedEdgeToleranceMm, -kBedEdgeToleranceMm, kBedEdgeToleranceMm,
+                                        kBedEdgeToleranceMm);
+    if (!reach.contains(pointMm))
+        return std::nullopt;
+    return QPointF(std::clamp(pointMm.x(), bedMm.left(), bedMm.right()),
+                   std::clamp(pointMm.y(), bedMm.top(), bedMm.bottom()));
+}
+
 std::int32_t mmToDots(double mm, double dotsPerMm)
 {
     const double dots = std::round(mm * dotsPerMm);
@@ -114,20 +127,18 @@ std::int32_t mmToDots(double mm, double dotsPerMm)
 void appendItemPath(const LayoutItem* item, const QRectF& bedMm, double dotsPerMm, QList<VectorCommand>& commands)
 {
     const QPainterPath path = item->path();
-    // A null rectangle stands for a bed that holds no point; QRectF::contains
-    // would still accept its corner.
-    const bool bedHoldsPoints = !bedMm.isNull();
     bool outside = false;
     for (int j = 0; j < path.elementCount(); ++j) {
         const QPainterPath::Element element = path.elementAt(j);
-        const QPointF point = item->jobArea->mapFromItem(item, QPointF(element.x, element.y));
-        if (!bedHoldsPoints || !bedMm.contains(point)) {
+        const std::optional<QPointF> point =
+            pointOnPlannerBed(item->jobArea->mapFromItem(item, QPointF(element.x, element.y)), bedMm);
+        if (!point) {
             outside = true;
             continue;
         }
         const bool cut = !outside && element.type == QPainterPath::LineToElement;
-        commands.append(command(cut ? VectorCommand::LineTo : VectorCommand::MoveTo, mmToDots(point.x(), dotsPerMm),
-                                mmToDots(point.y(), dotsPerMm)));
+        commands.append(command(cut ? VectorCommand::LineTo : VectorCommand::MoveTo, mmToDots(point->x(), dotsPerMm),
+                                mmToDots(point->y(), dotsPerMm)));
         outside = false;
     }
 }

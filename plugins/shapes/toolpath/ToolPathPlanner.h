@@ -12,6 +12,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <optional>
 
 class LayoutItem;
 
@@ -37,12 +38,24 @@ bool hasUsableSettings(const PrintSettings& settings);
 // holds no point.
 QRectF plannerBedRect(QSize bedSizeMm);
 
+// How far off the bed a point may lie and still be cut, moved onto the
+// nearest edge: the packer places parts flush with the bed's edges, and a
+// turned outline's corner computed there may land a rounding error (or the
+// packer's own 0.005 mm check slack) outside.
+constexpr double kBedEdgeToleranceMm = 0.01;
+
+// `pointMm` where the planner cuts it: itself on `bedMm`, moved onto the
+// nearest edge when it lies at most kBedEdgeToleranceMm off, none when it
+// lies farther off, has a coordinate that is not finite, or the bed is null
+// (holds no point).
+std::optional<QPointF> pointOnPlannerBed(QPointF pointMm, const QRectF& bedMm);
+
 // mm × dotsPerMm rounded to the nearest integer, halves away from zero,
 // limited to the range of a 32-bit int.
 std::int32_t mmToDots(double mm, double dotsPerMm);
 
 // Appends the item's path, mapped into its job area, as MoveTo and LineTo
-// commands in dots. Points off `bedMm` are dropped and the first point back
+// commands in dots. Points off `bedMm` (pointOnPlannerBed) are dropped and the first point back
 // on the bed is a MoveTo; curve elements become MoveTo. The item must lie in
 // a job.
 void appendItemPath(const LayoutItem* item, const QRectF& bedMm, double dotsPerMm,

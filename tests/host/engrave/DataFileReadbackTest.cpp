@@ -306,6 +306,34 @@ TEST(DataFileReadback, EveryTruncationAndMutationIsReadOrRefusedWithOneError)
     }
 }
 
+TEST(DataFileReadback, DotsARowDoesNotBurnMayReachPastTheBed)
+{
+    // A one-bit row is padded to a whole byte: a row that burns the bed's
+    // last two dots sends six more that burn nothing.
+    DecodedRaster padded;
+    DecodedRasterRow edge;
+    edge.xDots = 56;
+    edge.yDots = 1;
+    edge.bytes = {0x00, 0xC0};
+    padded.rows.push_back(edge);
+    DecodedRaster levels;
+    levels.mode = DecodedRaster::LevelPerDot;
+    DecodedRasterRow trailing;
+    trailing.xDots = 62;
+    trailing.yDots = 3;
+    trailing.bytes = {100, 50, 0, 0, 0};
+    levels.rows.push_back(trailing);
+    QString error;
+    const QImage image = burnedDotsImage({padded, levels}, QSize(66, 4), &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image.pixelColor(63, 1).value(), 255);
+    EXPECT_EQ(image.pixelColor(64, 1).value(), 0);
+    EXPECT_EQ(image.pixelColor(65, 1).value(), 0);
+    EXPECT_EQ(image.pixelColor(62, 3).value(), 0);
+    EXPECT_EQ(image.pixelColor(63, 3).value(), 127);
+    EXPECT_EQ(image.pixelColor(65, 3).value(), 255);
+}
+
 TEST(DataFileReadback, BurnedDotsBeyondTheBedAreRefused)
 {
     DecodedRaster raster;

@@ -10,9 +10,12 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 using host::ProgressLine;
 
@@ -151,12 +154,11 @@ TEST(ProgressLine, OtherOutputOnTheTerminalStartsOnALineOfItsOwn)
         ProgressLine progress(std::cerr, ProgressLine::Form::InPlace);
         progress.startStage("nesting");
         progress.update(50);
-        ProgressLine::clearForOtherOutput();
-        std::cerr << "Creating NFP failed.\n";
-        ProgressLine::clearForOtherOutput(); // nothing drawn: nothing to erase
+        ProgressLine::writeOtherOutput([] { std::cerr << "Creating NFP failed.\n"; });
+        ProgressLine::writeOtherOutput([] {}); // nothing drawn: nothing to erase
         progress.update(50);
     }
-    ProgressLine::clearForOtherOutput(); // no line: nothing happens
+    ProgressLine::writeOtherOutput([] {}); // no line: nothing happens
     const std::string text = drain(master);
     ::close(slave);
     ::close(master);
@@ -165,6 +167,42 @@ TEST(ProgressLine, OtherOutputOnTheTerminalStartsOnALineOfItsOwn)
     EXPECT_EQ(withTimesHidden(text), restart + "nesting  50% " + bar50 + restart + "Creating NFP failed.\r\n" + restart
                                          + "nesting  50% " + bar50 + restart + "nesting: done in T s\r\n")
         << ::testing::PrintToString(text);
+}
+
+// Qt's messages come from the no-fit polygons' worker threads while the
+// calling thread redraws the bar: no message may land between the erasing
+// and its own text, after a bar drawn in between.
+TEST(ProgressLine, OtherOutputFromAnotherThreadNeverFollowsTheBar)
+{
+    std::ostringstream out;
+    std::atomic<bool> updating{true};
+    std::atomic<int> written{0};
+    {
+        ProgressLine progress(out, ProgressLine::Form::InPlace);
+        progress.startStage("no-fit polygons");
+        std::thread messages([&] {
+            // Until the updates are over (or 100 000 messages at the most).
+            while (updating && written < 100000) {
+                ProgressLine::writeOtherOutput([&out] { out << "Creating NFP failed.\n"; });
+                ++written;
+            }
+        });
+        for (int round = 0; round < 200; ++round) {
+            for (int percent = 0; percent <= 100; ++percent)
+                progress.update(percent);
+        }
+        updating = false;
+        messages.join();
+    }
+    const std::string text = out.str();
+    const std::string message = "Creating NFP failed.";
+    int seen = 0;
+    for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) {
+        ++seen;
+        ASSERT_TRUE(at >= 4 && (text.compare(at - 4, 4, "\r\x1B[K") == 0 || text[at - 1] == '\n'))
+            << ::testing::PrintToString(text.substr(at < 60 ? 0 : at - 60, 80));
+    }
+    EXPECT_EQ(seen, written);
 }
 
 TEST(ProgressLine, AStoppedStageSaysSoWithItsTime)

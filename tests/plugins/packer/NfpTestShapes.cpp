@@ -60,6 +60,24 @@ QPolygonF randomStar(std::mt19937& rng, int vertices, double radius, QPointF cen
     return startingAt(star, uniformInt(rng, 0, vertices - 1));
 }
 
+QPolygonF bluntStar(std::mt19937& rng, int vertices, double radius, QPointF centre)
+{
+    const QPolygonF star = randomStar(rng, vertices, radius, centre);
+    std::uniform_real_distribution<double> cut(0.01, 0.09);
+    QPolygonF blunt;
+    for (int k = 0; k < star.size(); ++k) {
+        const QPointF previous = star[(k + star.size() - 1) % star.size()];
+        const QPointF here = star[k];
+        const QPointF next = star[(k + 1) % star.size()];
+        const auto toward = [&](QPointF to) {
+            const QPointF d = to - here;
+            return here + d * (cut(rng) / std::hypot(d.x(), d.y()));
+        };
+        blunt << toward(previous) << toward(next);
+    }
+    return blunt;
+}
+
 QPolygonF randomOrthogonal(std::mt19937& rng, int maxCells)
 {
     const int w = uniformInt(rng, 1, maxCells);

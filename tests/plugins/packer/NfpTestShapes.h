@@ -17,6 +17,9 @@ QPolygonF randomConvex(std::mt19937& rng, int vertices, double radius, QPointF c
 // A star-shaped, generally concave, counter-clockwise polygon around centre:
 // one vertex per evenly spread angle, radii between 0.35 and 1 times radius.
 QPolygonF randomStar(std::mt19937& rng, int vertices, double radius, QPointF centre = QPointF());
+// A random star whose tips are cut off by two edges each shorter than 0.1 mm,
+// which never limit a slide: such a tip can sink into the other polygon.
+QPolygonF bluntStar(std::mt19937& rng, int vertices, double radius, QPointF centre = QPointF());
 // A random rectangle, L, T or U shape (the U with a slot from the top) on a
 // 10 mm grid, turned by a random number of quarter turns.
 QPolygonF randomOrthogonal(std::mt19937& rng, int maxCells);

@@ -189,26 +189,6 @@ std::vector<Pair> orthogonalPairs(int count, bool inside)
     return pairs;
 }
 
-// A star whose tips are cut off by edges shorter than 0.1 mm, which never
-// limit a slide: such a tip can sink into the other polygon.
-QPolygonF bluntStar(std::mt19937& rng, int vertices, double radius, QPointF centre)
-{
-    const QPolygonF star = randomStar(rng, vertices, radius, centre);
-    std::uniform_real_distribution<double> cut(0.01, 0.09);
-    QPolygonF blunt;
-    for (int k = 0; k < star.size(); ++k) {
-        const QPointF previous = star[(k + star.size() - 1) % star.size()];
-        const QPointF here = star[k];
-        const QPointF next = star[(k + 1) % star.size()];
-        const auto toward = [&](QPointF to) {
-            const QPointF d = to - here;
-            return here + d * (cut(rng) / std::hypot(d.x(), d.y()));
-        };
-        blunt << toward(previous) << toward(next);
-    }
-    return blunt;
-}
-
 std::vector<Pair> bluntPairs(int count)
 {
     std::mt19937 rng(5150);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -240,6 +241,40 @@ TEST_F(ToolPathPlannerTest, BedClippingOnTheEngraverBed)
                                      {VectorCommand::MoveTo, std::round(20 * f), std::round(20 * f)},
                                      {VectorCommand::LineTo, std::round(30 * f), std::round(30 * f)}};
     EXPECT_EQ(movesOf(buildVectorCommands({item}, kDpi, keepSettings(), kBed)), expected);
+}
+
+TEST_F(ToolPathPlannerTest, ASquareTurnedFlushWithTheEdgeIsCutWhole)
+{
+    // A turned corner computed flush with the bed lands a rounding error
+    // outside; the planner used to drop it and with it two of the edges.
+    LayoutItem* item = polylineInJob({{-1.7763568394002505e-15, 10}, {17.32, 0}, {27.32, 17.32}, {10, 27.32},
+                                      {-1.7763568394002505e-15, 10}});
+    const std::vector<Move> moves = movesOf(buildVectorCommands({item}, kDpi, keepSettings(), kBed));
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(moves.front(), (Move{VectorCommand::MoveTo, 0, 236}));
+    EXPECT_EQ(moves.back(), (Move{VectorCommand::LineTo, 0, 236}));
+}
+
+TEST(PlannerBed, PointsWithinTheToleranceAreMovedOntoTheEdge)
+{
+    const QRectF bed = plannerBedRect(kBed);
+    const struct {
+        const char* name;
+        QPointF point;
+        std::optional<QPointF> cut;
+    } rows[] = {
+        {"inside", {300, 200}, QPointF(300, 200)},
+        {"on the corner", {0, 0}, QPointF(0, 0)},
+        {"a rounding error left", {-1e-15, 5}, QPointF(0, 5)},
+        {"the tolerance above", {5, -kBedEdgeToleranceMm}, QPointF(5, 0)},
+        {"within it past the far corner", {610.004, 520.009}, QPointF(610, 520)},
+        {"just past the tolerance", {610 + 1.5 * kBedEdgeToleranceMm, 5}, std::nullopt},
+        {"far off", {-3, 5}, std::nullopt},
+        {"not a number", {std::nan(""), 5}, std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(pointOnPlannerBed(row.point, bed), row.cut) << row.name;
+    EXPECT_EQ(pointOnPlannerBed(QPointF(0, 0), plannerBedRect(QSize(0, 520))), std::nullopt);
 }
 
 TEST_F(ToolPathPlannerTest, ItemWhollyOffTheBedWritesItsSettingsOnly)

@@ -1,6 +1,8 @@
 // Inner-fit rectangle of a part in a rectangular bin.
 #include "RectInnerFitPolygon.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Box {
@@ -38,12 +40,19 @@ QVector<QPolygonF> rectInnerFitPolygon(const NfpPolygon& a, const NfpPolygon& b)
 
     const Box bin = boundingBox(a.points);
     const Box part = boundingBox(b.points);
-    const double partWidth = part.maxX - part.minX;
-    const double partHeight = part.maxY - part.minY;
-    if (partWidth > bin.maxX - bin.minX)
+    const double binWidth = bin.maxX - bin.minX;
+    const double binHeight = bin.maxY - bin.minY;
+    // A part turned by a multiple of 90 degrees picks up rounding of the
+    // order of 1e-16 of its size (sin 180° is 1.2e-16, not 0): a part as
+    // tall as the bin must still fit after it.
+    const double rounding = kInnerFitRounding * std::max({binWidth, binHeight, part.maxX - part.minX,
+                                                          part.maxY - part.minY});
+    if (part.maxX - part.minX > binWidth + rounding)
         return {};
-    if (partHeight > bin.maxY - bin.minY)
+    if (part.maxY - part.minY > binHeight + rounding)
         return {};
+    const double partWidth = std::min(part.maxX - part.minX, binWidth);
+    const double partHeight = std::min(part.maxY - part.minY, binHeight);
 
     const double dx = b.points[0].x() - part.minX;
     const double dy = b.points[0].y() - part.minY;

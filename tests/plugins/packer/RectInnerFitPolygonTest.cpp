@@ -24,6 +24,10 @@ TEST(RectInnerFitPolygon, PositionsOfTheFirstVertex)
          QPolygonF({{10, 10}, {100, 10}, {100, 50}, {10, 50}})},
         {"part exactly as wide as the bin", kBinCorners, QPolygonF({{0, 0}, {100, 0}, {100, 10}, {0, 10}}),
          QPolygonF({{0, 0}, {0, 0}, {0, 40}, {0, 40}})},
+        // A 100 x 50 part turned by 180 degrees: sin 180° is 1.2e-16.
+        {"part as large as the bin, turned", kBinCorners,
+         QPolygonF({{100, 50 + 1.2e-14}, {0, 50 + 1.2e-14}, {0, 0}, {100, 0}}),
+         QPolygonF({{100, 50 + 1.2e-14}, {100, 50 + 1.2e-14}, {100, 50 + 1.2e-14}, {100, 50 + 1.2e-14}})},
         {"bin and part away from the origin", QPolygonF({{-20, 5}, {30, 5}, {30, 25}, {-20, 25}}),
          QPolygonF({{105, 203}, {110, 200}, {110, 210}}),
          QPolygonF({{-20, 8}, {25, 8}, {25, 18}, {-20, 18}})},

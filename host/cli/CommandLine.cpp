@@ -5,6 +5,24 @@
 
 namespace host {
 
+std::optional<int> wholeNumber(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> dpiValue(const QString& text, std::string* problem)
+{
+    const std::optional<int> dpi = wholeNumber(text, 1, kMaxDpi);
+    if (!dpi)
+        *problem = "--dpi needs a whole number of dots per inch from 1 to " + std::to_string(kMaxDpi) + ", not \""
+            + printableExcerpt(text.toStdString()) + "\"";
+    return dpi;
+}
+
 CommandLine::CommandLine(std::string usage)
     : usage(std::move(usage))
     , help({QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},

@@ -19,6 +19,18 @@ namespace host {
 // Exit code of a command line that the command refuses.
 constexpr int kUsageExitCode = 2;
 
+// The largest --dpi: the rasterizer samples at a float, which holds every
+// whole number up to 2^24, and a chunk's resolution is a whole number.
+constexpr int kMaxDpi = 1 << 24;
+
+// `text` as a whole number from `low` to `high`, or none.
+std::optional<int> wholeNumber(const QString& text, int low, int high);
+
+// The --dpi value `text` as a whole number from 1 to kMaxDpi; otherwise none,
+// with the problem ("--dpi needs a whole number of dots per inch from 1 to
+// 16777216, not \"0\"") in *problem.
+std::optional<int> dpiValue(const QString& text, std::string* problem);
+
 class CommandLine {
 public:
     // `usage` is the command's synopsis, e.g.

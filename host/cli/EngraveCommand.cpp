@@ -44,9 +44,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The largest --dpi: the rasterizer samples at a float, which holds every
-// whole number up to 2^24.
-constexpr int kMaxEngraveDpi = 1 << 24;
 // Below this an outline is a line or a point to the packer, too.
 constexpr double kNoAreaMm2 = 1e-6;
 // Longest wait for the local receiver to keep a job the driver has sent.
@@ -73,16 +70,6 @@ std::string lpdJobNumber(const PrintJob& bed)
 std::string shown(const QString& text)
 {
     return printableExcerpt(text.toStdString());
-}
-
-// A whole number from `low` to `high`, or none.
-std::optional<int> wholeNumber(const QString& text, int low, int high)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < low || value > high)
-        return std::nullopt;
-    return value;
 }
 
 class EngraveOptions {
@@ -138,12 +125,9 @@ public:
             }
         }
         if (parser.isSet(dpi)) {
-            request.dpi = wholeNumber(parser.value(dpi), 1, kMaxEngraveDpi);
-            if (!request.dpi) {
-                *problem = "--dpi needs a whole number of dots per inch from 1 to " + std::to_string(kMaxEngraveDpi)
-                    + ", not \"" + shown(parser.value(dpi)) + "\"";
+            request.dpi = dpiValue(parser.value(dpi), problem);
+            if (!request.dpi)
                 return std::nullopt;
-            }
         }
         if (parser.isSet(out))
             request.folder = parser.value(out);

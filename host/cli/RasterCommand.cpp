@@ -22,8 +22,6 @@ std::string shown(const QString& text)
     return printableText(text.toStdString());
 }
 
-constexpr int kMaxRasterDpi = 1 << 24;
-
 struct RasterRequest {
     QString design;
     int itemId = -1;
@@ -50,16 +48,11 @@ std::optional<RasterRequest> readRequest(const QCommandLineParser& parser, const
     }
     if (parser.isSet(dpi)) {
         // A chunk's resolution is a whole number of dots per inch; sampling
-        // at any other would not be what the chunk says. The rasterizer
-        // samples at a float, which holds every whole number up to 2^24.
-        const int value = parser.value(dpi).toInt(&ok);
-        if (!ok || value <= 0 || value > kMaxRasterDpi) {
-            *problem = "--dpi needs a whole number of dots per inch from 1 to " + std::to_string(kMaxRasterDpi)
-                + ", not \""
-                + printableExcerpt(parser.value(dpi).toStdString()) + "\"";
+        // at any other would not be what the chunk says.
+        const std::optional<int> value = dpiValue(parser.value(dpi), problem);
+        if (!value)
             return std::nullopt;
-        }
-        request.dpi = value;
+        request.dpi = *value;
     }
     request.png = parser.value(png);
     return request;

@@ -20,6 +20,7 @@
 #include "ProcessMemory.h"
 
 #include "BedJobAssembly.h"
+#include "BlobOutline.h"
 #include "DataFileBuffer.h"
 #include "DesignPlacement.h"
 #include "DriverConnection.h"
@@ -75,21 +76,15 @@ QJsonArray point(double x, double y)
     return QJsonArray{x, y};
 }
 
-// Star-like outlines of `points` points: a radius with two random
-// harmonics, so each is simple, not convex and unlike the others.
+// A closed blob outline of `points` points (testsupport::blobOutline) as
+// the design file gives it.
 QJsonArray blob(std::mt19937& engine, int points, double sizeMm)
 {
-    std::uniform_real_distribution<double> amplitude(0.04, 0.15);
-    std::uniform_real_distribution<double> phase(0.0, 2 * M_PI);
-    std::uniform_int_distribution<int> harmonic(2, 6);
-    const double a1 = amplitude(engine), a2 = amplitude(engine), f1 = phase(engine), f2 = phase(engine);
-    const int h1 = harmonic(engine), h2 = harmonic(engine);
+    const QPolygonF outline = testsupport::blobOutline(engine, points, sizeMm);
     QJsonArray ring;
-    for (int k = 0; k <= points; ++k) {
-        const double angle = 2 * M_PI * (k % points) / points;
-        const double radius = sizeMm / 2 * (1.0 - a1 - a2 + a1 * std::cos(h1 * angle + f1) + a2 * std::cos(h2 * angle + f2));
-        ring.append(point(sizeMm / 2 + radius * std::cos(angle), sizeMm / 2 + radius * std::sin(angle)));
-    }
+    for (const QPointF& p : outline)
+        ring.append(point(p.x(), p.y()));
+    ring.append(point(outline.front().x(), outline.front().y()));
     return ring;
 }
 

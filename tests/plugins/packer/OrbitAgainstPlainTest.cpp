@@ -10,6 +10,7 @@
 #include "NestPart.h"
 #include "OrbitNoFitPolygon.h"
 
+#include "BlobOutline.h"
 #include "DebugMessageCapture.h"
 #include "NfpOracle.h"
 #include "NfpTestShapes.h"
@@ -54,30 +55,12 @@ QPolygonF maybeClockwise(std::mt19937& rng, const QPolygonF& polygon)
     return std::bernoulli_distribution(0.5)(rng) ? reversedKeepingFirst(polygon) : polygon;
 }
 
-// A smooth random outline like a drawn blob: a circle whose radius wobbles
-// with two harmonics, `points` points, about sizeMm across.
-QPolygonF blob(std::mt19937& rng, int points, double sizeMm)
-{
-    std::uniform_real_distribution<double> amplitude(0.04, 0.15);
-    std::uniform_real_distribution<double> phase(0.0, 2 * M_PI);
-    std::uniform_int_distribution<int> harmonic(2, 6);
-    const double a1 = amplitude(rng), a2 = amplitude(rng), f1 = phase(rng), f2 = phase(rng);
-    const int h1 = harmonic(rng), h2 = harmonic(rng);
-    QPolygonF ring;
-    for (int k = 0; k < points; ++k) {
-        const double angle = 2 * M_PI * k / points;
-        const double radius
-            = sizeMm / 2 * (1.0 - a1 - a2 + a1 * std::cos(h1 * angle + f1) + a2 * std::cos(h2 * angle + f2));
-        ring << QPointF(sizeMm / 2 + radius * std::cos(angle), sizeMm / 2 + radius * std::sin(angle));
-    }
-    return ring;
-}
-
 // A blob as the packer sees it: simplified, then made to hold what is drawn.
 QPolygonF packedBlob(std::mt19937& rng)
 {
     const int points = std::uniform_int_distribution<int>(20, 200)(rng);
-    const QPolygonF drawn = blob(rng, points, std::uniform_real_distribution<double>(10, 26)(rng));
+    const double sizeMm = std::uniform_real_distribution<double>(10, 26)(rng);
+    const QPolygonF drawn = testsupport::blobOutline(rng, points, sizeMm);
     return safePartOutline(simplifyPolygon(drawn, 3), {drawn}, 0.0);
 }
 
@@ -129,13 +112,14 @@ const Family kFamilies[] = {
     // A blob part inside a blob outline bin.
     {"blobs_in_a_blob", 20,
      [](std::mt19937& rng, int) {
-         const QPolygonF bin = blob(rng, 120, 120);
+         const QPolygonF bin = testsupport::blobOutline(rng, 120, 120);
          return Pair{safePartOutline(simplifyPolygon(bin, 3), {bin}, 0.0), packedBlob(rng), true};
      }},
     {"drawn_blobs", 12,
      [](std::mt19937& rng, int) {
          std::uniform_int_distribution<int> points(20, 200);
-         return Pair{blob(rng, points(rng), 20), blob(rng, points(rng), 14), false};
+         const QPolygonF part = testsupport::blobOutline(rng, points(rng), 20);
+         return Pair{part, testsupport::blobOutline(rng, points(rng), 14), false};
      }},
     {"stars_outside", 80,
      [](std::mt19937& rng, int) {

@@ -82,7 +82,6 @@ private:
         double at(double xMm, double yMm) const { return perX * xMm + perY * yMm + offset; }
     };
 
-    void placeLines(const QRectF& dotsMm);
     TexelLine lineAt(int rowDot, int firstDot) const;
     void boundRun(const DotRun& run, Work& work) const;
     void boundAlongLine(const DotRun& run, Work& work) const;

@@ -37,14 +37,6 @@ TexelGrid gridOf(const TextureSampler& sampler)
     return grid;
 }
 
-// TextureSampler's clampedIndex: trunc(position) within 0..last.
-int nearestIndex(double position, int last)
-{
-    if (!(position >= 0.0))
-        return 0;
-    return position >= double(last) ? last : int(position);
-}
-
 } // namespace
 
 TextureLevelBounds::TextureLevelBounds(const TextureSampler& sampler, double dx, double dy, double positionError)
@@ -121,8 +113,7 @@ void TextureLevelBounds::boundAt(const double* x, const double* y, int count, st
         return fillBlack(count, low, high);
     if (sampler.filterMode() == PrintSettings::Nearest) {
         for (int k = 0; k < count; ++k)
-            low[k] = high[k] = std::uint8_t(
-                sampler.texelLevel(nearestIndex(x[k] + 0.5, grid.lastX), nearestIndex(y[k] + 0.5, grid.lastY)));
+            low[k] = high[k] = std::uint8_t(sampler.nearestLevelAt(x[k], y[k]));
         return;
     }
     scratch.resize(std::size_t(std::max(count, 0)));

@@ -64,6 +64,14 @@ int scaledLevel(float curved)
 // pow is correct to within an ulp; this spares several.
 constexpr double kPowSlack = 1e-15;
 
+// The bitmap in the 32-bit form the sampler reads.
+QImage samplerTexels(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
 QColor lerpColor(QColor from, QColor to, float t)
@@ -72,13 +80,6 @@ QColor lerpColor(QColor from, QColor to, float t)
     const double green = from.greenF() + t * (to.greenF() - from.greenF());
     const double blue = from.blueF() + t * (to.blueF() - from.blueF());
     return QColor::fromRgbF(unitComponent(red), unitComponent(green), unitComponent(blue), 1.0);
-}
-
-QImage samplerTexels(const QImage& image)
-{
-    if (image.isNull() || image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32)
-        return image;
-    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 TextureSampler::TextureSampler(const QImage& image, int filter, float gamma, Channel channel)
@@ -113,6 +114,16 @@ TextureSampler::Color16 TextureSampler::pixelAt(int x, int y) const
     return Color16{quint16(qRed(rgb) * 0x101), quint16(qGreen(rgb) * 0x101), quint16(qBlue(rgb) * 0x101)};
 }
 
+TextureSampler::Color16 TextureSampler::nearestPixel(double pixelX, double pixelY) const
+{
+    return pixelAt(clampedIndex(pixelX + 0.5, pixels.width()), clampedIndex(pixelY + 0.5, pixels.height()));
+}
+
+int TextureSampler::nearestLevelAt(double pixelX, double pixelY) const
+{
+    return brightness(nearestPixel(pixelX, pixelY));
+}
+
 TextureSampler::Color16 TextureSampler::colorAt(double u, double v) const
 {
     if (pixels.isNull() || (filter != PrintSettings::Nearest && filter != PrintSettings::Bilinear))
@@ -120,7 +131,7 @@ TextureSampler::Color16 TextureSampler::colorAt(double u, double v) const
     const int lastX = pixels.width() - 1;
     const int lastY = pixels.height() - 1;
     if (filter == PrintSettings::Nearest)
-        return pixelAt(clampedIndex(lastX * u + 0.5, lastX + 1), clampedIndex(lastY * v + 0.5, lastY + 1));
+        return nearestPixel(lastX * u, lastY * v);
     const int x0 = clampedIndex(lastX * u, lastX + 1);
     const int y0 = clampedIndex(lastY * v, lastY + 1);
     const int x1 = std::min(x0 + 1, lastX);

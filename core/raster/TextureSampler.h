@@ -9,11 +9,6 @@
 // to 0..1 so rounding never makes the colour invalid; alpha 1.
 QColor lerpColor(QColor from, QColor to, float t);
 
-// The bitmap in the 32-bit form the samplers read: the image itself (shared,
-// not copied) when it is ARGB32 or RGB32, else converted to ARGB32; a null
-// image stays null.
-QImage samplerTexels(const QImage& image);
-
 // One bitmap prepared for many samples with one filter and gamma. Reads the
 // image without changing it, so one sampler may serve several threads.
 class TextureSampler {
@@ -35,10 +30,6 @@ public:
     // black.
     int sample(double u, double v) const;
 
-    // The level of a brightness m (single precision): trunc(float(m^gamma) x
-    // 255), and 0 where that is not above 0 (a NaN too), 255 from 255 up.
-    int curveLevel(float m) const;
-
     // Levels low <= high such that curveLevel(m) lies in low..high for every
     // m from mLow to mHigh (0 <= mLow <= mHigh <= 1): exact for gamma 1, and
     // for another gamma widened by more than the rounding of pow; 0..255
@@ -49,11 +40,14 @@ public:
     };
     LevelRange curveLevelRange(float mLow, float mHigh) const;
 
-    // The level of pixel (x, y) itself (what Nearest reads there); x and y
-    // within the image.
-    int texelLevel(int x, int y) const { return brightness(pixelAt(x, y)); }
+    // What Nearest reads at pixel position (pixelX, pixelY), that is at
+    // ((width - 1) u, (height - 1) v): the level of the pixel it rounds to,
+    // clamped to the image. The image must not be null.
+    int nearestLevelAt(double pixelX, double pixelY) const;
 
-    // The 32-bit pixels sampled (samplerTexels of the image).
+    // The 32-bit pixels sampled: the image itself (shared, not copied) when
+    // it is ARGB32 or RGB32, else converted to ARGB32; a null image stays
+    // null.
     const QImage& texels() const { return pixels; }
     int filterMode() const { return filter; }
     bool plainCurve() const { return gamma == 1.0f; }
@@ -70,11 +64,15 @@ public:
     static Color16 lerp16(Color16 from, Color16 to, float t);
 
 private:
+    // The level of a brightness m (single precision): trunc(float(m^gamma) x
+    // 255), and 0 where that is not above 0 (a NaN too), 255 from 255 up.
+    int curveLevel(float m) const;
     Color16 colorAt(double u, double v) const;
+    Color16 nearestPixel(double pixelX, double pixelY) const;
     Color16 pixelAt(int x, int y) const;
     int brightness(Color16 color) const;
 
-    QImage pixels; // samplerTexels of the image
+    QImage pixels; // texels()
     const uchar* bits = nullptr;
     qsizetype bytesPerLine = 0;
     int filter;

@@ -165,10 +165,7 @@ void TriangleRowScan::sweep(Cursor& cursor, RowRuns& runs) const
             const auto same = [&](const HeldRun& run) { return subpathOf(run) == subpath; };
             subpaths += std::none_of(open.begin(), open.begin() + std::ptrdiff_t(k), same) ? 1 : 0;
         }
-        if (!runs.holders.empty() && runs.holders.back().triangle == holder && runs.holders.back().last + 1 == dot)
-            runs.holders.back().last = end;
-        else
-            runs.holders.push_back(HeldRun{holder, dot, end});
+        hold(runs.holders, holder, dot, end);
         if (subpaths % 2 == 1) {
             if (!runs.inside.empty() && runs.inside.back().last + 1 == dot)
                 runs.inside.back().last = end;

@@ -124,6 +124,15 @@ bool clipWithoutEar(std::vector<QPointF>& points, std::vector<Triangle>& triangl
 
 } // namespace
 
+// The slacks against the weight rounding and the corner rule: weights
+// within 1e-6 of the exact ones (a tenth of kRangeSlack, a twentieth of
+// kInnerWeight), and a corner at least 1e-3 mm from the opposite side, so a
+// point whose weights reach kInnerWeight less that rounding lies more than
+// 1.9e-8 mm from every corner, beyond the corner rule's square (1e-8 on a
+// side, 1.42e-8 across).
+constexpr double kRobustWeightError = 1e-6;
+constexpr double kRobustHeightMm = 1e-3;
+
 TriangleFrame::TriangleFrame(const Triangle& triangle)
     : corners(triangle)
     , ab(triangle.b - triangle.a)
@@ -163,7 +172,8 @@ TriangleFrame::TriangleFrame(const Triangle& triangle)
     weightBound = (20.0 + 24.0 * longerEdge / std::min(lengthB, lengthC)) * ulp / sinSquared + 2.0 * ulp;
     const double lengthBC = std::sqrt(dot(triangle.c - triangle.b, triangle.c - triangle.b));
     const double area2 = std::sqrt(std::max(determinant, 0.0));
-    leastHeight = area2 / std::max({lengthB, lengthC, lengthBC});
+    const double leastHeight = area2 / std::max({lengthB, lengthC, lengthBC});
+    robustFrame = wellConditioned && weightBound <= kRobustWeightError && leastHeight >= kRobustHeightMm;
 }
 
 void TriangleFrame::weights(double x, double y, double* wB, double* wC) const
@@ -215,19 +225,6 @@ void TriangleFrame::yRangeMm(double* yLowMm, double* yHighMm) const
     *yHighMm = maxY + margin;
 }
 
-// The slacks against the weight rounding and the corner rule: weights
-// within 1e-6 of the exact ones (a tenth of kRangeSlack, a twentieth of
-// kInnerWeight), and a corner at least 1e-3 mm from the opposite side, so a
-// point whose weights reach kInnerWeight less that rounding lies more than
-// 1.9e-8 mm from every corner, beyond the corner rule's square (1e-8 on a
-// side, 1.42e-8 across).
-constexpr double kRobustWeightError = 1e-6;
-constexpr double kRobustHeightMm = 1e-3;
-
-bool TriangleFrame::robust() const
-{
-    return wellConditioned && weightBound <= kRobustWeightError && leastHeight >= kRobustHeightMm;
-}
 
 bool TriangleFrame::rowRangesMm(double y, RowRanges* ranges) const
 {

@@ -70,7 +70,7 @@ public:
     // below the slack of both, and every corner lies so far from the
     // opposite side that no point within the corner rule's 1e-8 of it
     // reaches kInnerWeight.
-    bool robust() const;
+    bool robust() const { return robustFrame; }
     // A bound on how far the weights that `contains` computes for a point of
     // the triangle (or near it) lie from the exact ones, as a share of 1.
     double weightError() const { return weightBound; }
@@ -100,7 +100,7 @@ private:
     double minX, maxX, minY, maxY, margin;
     double weightBound;
     double longerEdge;
-    double leastHeight; // the shortest distance of a corner from the line through the other two
+    bool robustFrame; // robust(), fixed by the corners
 };
 
 // True when (x, y) lies inside the triangle: a point within 1e-8 of a corner

@@ -289,9 +289,7 @@ private:
         std::vector<PlacementCandidate> touchingCosted = touchingPositions(touching);
         ClipperLib::Paths fit;
         runBesideParallelJobs([&] { fit = freeRegion(); }, candidateBlocks(touchingCosted.size()), [&](int block) {
-            const std::size_t from = std::size_t(block) * kCandidatesPerJob;
-            snapAndCost(touchingCosted, from, std::min(touchingCosted.size(), from + kCandidatesPerJob), exact,
-                        placedBox, part.outline);
+            snapAndCostBlock(touchingCosted, block, exact, placedBox, part.outline);
         });
         return costedCandidates(fit, touchingCosted, exact, placedBox, part.outline);
     }

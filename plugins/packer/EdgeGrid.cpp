@@ -18,20 +18,6 @@ bool isFinite(const EdgeBox& box)
     return std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) && std::isfinite(box.maxY);
 }
 
-bool meet(const EdgeBox& x, const EdgeBox& y)
-{
-    return x.minX <= y.maxX && y.minX <= x.maxX && x.minY <= y.maxY && y.minY <= x.maxY;
-}
-
-EdgeBox grown(EdgeBox box, double margin)
-{
-    box.minX -= margin;
-    box.minY -= margin;
-    box.maxX += margin;
-    box.maxY += margin;
-    return box;
-}
-
 // Index of the slot of width `size` from `origin` that holds v, clamped to
 // 0..count-1.
 int slot(double v, double origin, double size, int count)
@@ -51,6 +37,21 @@ EdgeBox segmentBox(QPointF p, QPointF q)
     return {std::min(p.x(), q.x()), std::min(p.y(), q.y()), std::max(p.x(), q.x()), std::max(p.y(), q.y())};
 }
 
+EdgeBox grownBy(EdgeBox box, double byMm)
+{
+    return {box.minX - byMm, box.minY - byMm, box.maxX + byMm, box.maxY + byMm};
+}
+
+bool boxesMeet(const EdgeBox& x, const EdgeBox& y)
+{
+    return x.minX <= y.maxX && y.minX <= x.maxX && x.minY <= y.maxY && y.minY <= x.maxY;
+}
+
+EdgeBox unitedBox(const EdgeBox& x, const EdgeBox& y)
+{
+    return {std::min(x.minX, y.minX), std::min(x.minY, y.minY), std::max(x.maxX, y.maxX), std::max(x.maxY, y.maxY)};
+}
+
 EdgeGrid::EdgeGrid(const QPolygonF& ring, double marginMm)
     : m_edgeCount(ring.size())
     , m_allEdges(static_cast<size_t>(ring.size()))
@@ -63,15 +64,11 @@ EdgeGrid::EdgeGrid(const QPolygonF& ring, double marginMm)
     for (int k = 0; k < m_edgeCount; ++k) {
         const EdgeBox box = segmentBox(ring[k], ring[(k + 1) % m_edgeCount]);
         extentSum += std::max(box.maxX - box.minX, box.maxY - box.minY);
-        m_boxes.push_back(grown(box, marginMm));
+        m_boxes.push_back(grownBy(box, marginMm));
     }
     m_bounds = m_boxes.front();
-    for (const EdgeBox& box : m_boxes) {
-        m_bounds.minX = std::min(m_bounds.minX, box.minX);
-        m_bounds.minY = std::min(m_bounds.minY, box.minY);
-        m_bounds.maxX = std::max(m_bounds.maxX, box.maxX);
-        m_bounds.maxY = std::max(m_bounds.maxY, box.maxY);
-    }
+    for (const EdgeBox& box : m_boxes)
+        m_bounds = unitedBox(m_bounds, box);
     const double width = m_bounds.maxX - m_bounds.minX;
     const double height = m_bounds.maxY - m_bounds.minY;
     m_everything = !isFinite(m_bounds) || !std::isfinite(width) || !std::isfinite(height)
@@ -151,7 +148,7 @@ void EdgeGrid::edgesMeeting(const EdgeBox& box, std::vector<int>& edges) const
         return;
     }
     edges.clear();
-    if (m_edgeCount == 0 || !meet(box, m_bounds))
+    if (m_edgeCount == 0 || !boxesMeet(box, m_bounds))
         return;
     const int firstRow = row(box.minY);
     const int lastRow = row(box.maxY);
@@ -160,7 +157,7 @@ void EdgeGrid::edgesMeeting(const EdgeBox& box, std::vector<int>& edges) const
     // A query over many cells reads fewer boxes one by one.
     if ((lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) * kCellsPerEdge > m_edgeCount) {
         for (int k = 0; k < m_edgeCount; ++k) {
-            if (meet(box, m_boxes[static_cast<size_t>(k)]))
+            if (boxesMeet(box, m_boxes[static_cast<size_t>(k)]))
                 edges.push_back(k);
         }
         return;
@@ -174,7 +171,7 @@ void EdgeGrid::edgesMeeting(const EdgeBox& box, std::vector<int>& edges) const
                 // query, so once.
                 const size_t first = static_cast<size_t>(k);
                 if (r == std::max(firstRow, m_firstRows[first]) && c == std::max(firstColumn, m_firstColumns[first])
-                    && meet(box, m_boxes[first]))
+                    && boxesMeet(box, m_boxes[first]))
                     edges.push_back(k);
             }
         }

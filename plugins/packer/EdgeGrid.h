@@ -17,6 +17,12 @@ struct EdgeBox {
 
 // The box of the segment p-q, ends included.
 EdgeBox segmentBox(QPointF p, QPointF q);
+// `box` grown by `byMm` on every side.
+EdgeBox grownBy(EdgeBox box, double byMm);
+// Whether the boxes share a point, edges included.
+bool boxesMeet(const EdgeBox& x, const EdgeBox& y);
+// The smallest box holding both.
+EdgeBox unitedBox(const EdgeBox& x, const EdgeBox& y);
 
 // Edge k runs from vertex k to vertex k + 1, the last edge back to vertex 0.
 // Every edge is filed under its bounding box grown by the margin given, and
@@ -49,6 +55,8 @@ public:
     const EdgeBox& grownBounds() const { return m_bounds; }
     // Edge k's bounding box, grown by the margin.
     const EdgeBox& grownBox(int k) const { return m_boxes[static_cast<size_t>(k)]; }
+    // Every edge, 0 to size - 1.
+    const std::vector<int>& allEdges() const { return m_allEdges; }
 
 private:
     void fileCells();

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -246,21 +245,6 @@ EdgeBox shiftedBox(EdgeBox box, QPointF by)
     return {box.minX + by.x(), box.minY + by.y(), box.maxX + by.x(), box.maxY + by.y()};
 }
 
-EdgeBox grownBox(EdgeBox box, double by)
-{
-    return {box.minX - by, box.minY - by, box.maxX + by, box.maxY + by};
-}
-
-bool boxesMeet(const EdgeBox& x, const EdgeBox& y)
-{
-    return x.minX <= y.maxX && y.minX <= x.maxX && x.minY <= y.maxY && y.minY <= x.maxY;
-}
-
-EdgeBox unitedBox(const EdgeBox& x, const EdgeBox& y)
-{
-    return {std::min(x.minX, y.minX), std::min(x.minY, y.minY), std::max(x.maxX, y.maxX), std::max(x.maxY, y.maxY)};
-}
-
 // Vertex k (0 <= k < size) as vertex() gives it, without the wrapping.
 QPointF vertexAt(const NfpPolygon& polygon, int k)
 {
@@ -327,7 +311,6 @@ private:
     const double m_reachMm;
     EdgeGrid m_gridA;
     EdgeGrid m_gridB; // unmoved
-    std::vector<int> m_everyEdgeOfA;
     std::vector<QPointF> m_edgesA; // vertex k to k+1, unmoved
     std::vector<double> m_lengthsA;
     std::vector<QPointF> m_edgesB;
@@ -364,9 +347,7 @@ OrbitPair::OrbitPair(const NfpPolygon& a, const NfpPolygon& b)
     , m_reachMm(nfpReachMm(a, b))
     , m_gridA(a.points, nfpGridMarginMm(a, b))
     , m_gridB(b.points, nfpGridMarginMm(a, b))
-    , m_everyEdgeOfA(static_cast<size_t>(a.size()))
 {
-    std::iota(m_everyEdgeOfA.begin(), m_everyEdgeOfA.end(), 0);
     for (int i = 0; i < a.size(); ++i) {
         m_edgesA.push_back(a.points[a.wrap(i + 1)] - a.points[i]);
         m_lengthsA.push_back(nfpLength(m_edgesA.back()));
@@ -401,7 +382,7 @@ void OrbitPair::gatherEdgesOfA(const EdgeBox& region, const std::vector<GrownEdg
         const bool takeNarrow = grown != narrow.end() && (found == m_found.end() || grown->index <= *found);
         const int i = takeNarrow ? grown->index : *found;
         const EdgeBox& box = m_gridA.grownBox(i);
-        m_gatheredBoxes.push_back(takeNarrow ? grownBox(box, grown->growth) : box);
+        m_gatheredBoxes.push_back(takeNarrow ? grownBy(box, grown->growth) : box);
         m_gatheredBounds = m_gathered.empty() ? m_gatheredBoxes.back() : unitedBox(m_gatheredBounds, m_gatheredBoxes.back());
         m_gathered.push_back(i);
         if (found != m_found.end() && *found == i)
@@ -507,7 +488,7 @@ double OrbitPair::slideEveryPair(QPointF d, bool ignoreNegative) const
     double best = kNfpNone;
     for (int j = 0; j < m_b.size(); ++j) {
         if (!isShortEdge(vertexAt(m_b, j), nextVertex(m_b, j)))
-            best = slideEdgeOfB(j, d, m_everyEdgeOfA, best, ignoreNegative);
+            best = slideEdgeOfB(j, d, m_gridA.allEdges(), best, ignoreNegative);
     }
     return best;
 }
@@ -556,7 +537,7 @@ double OrbitPair::slideDistance(QPointF v, double bound, bool ignoreNegative)
         while (narrow != m_narrowB.end() && narrow->index < j)
             ++narrow;
         const double growth = narrow != m_narrowB.end() && narrow->index == j ? narrow->growth : 0.0;
-        pickEdgesOfANear(grownBox(swept(m_boxesB[static_cast<size_t>(j)]), growth));
+        pickEdgesOfANear(grownBy(swept(m_boxesB[static_cast<size_t>(j)]), growth));
         if (m_near.empty() || isShortEdge(vertexAt(m_b, j), nextVertex(m_b, j)))
             continue;
         best = slideEdgeOfB(j, d, m_near, best, ignoreNegative);

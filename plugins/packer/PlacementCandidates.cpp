@@ -199,6 +199,14 @@ void snapAndCost(std::vector<PlacementCandidate>& candidates, std::size_t from, 
     }
 }
 
+void snapAndCostBlock(std::vector<PlacementCandidate>& candidates, int block, const ExactPositions& exact,
+                      const QRectF& placedBox, const QPolygonF& partOutline)
+{
+    const std::size_t from = std::size_t(block) * kCandidatesPerJob;
+    snapAndCost(candidates, from, std::min(candidates.size(), from + kCandidatesPerJob), exact, placedBox,
+                partOutline);
+}
+
 std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRegion,
                                                  const std::vector<PlacementCandidate>& touching,
                                                  const ExactPositions& exact, const QRectF& placedBox,
@@ -215,11 +223,8 @@ std::vector<PlacementCandidate> costedCandidates(const ClipperLib::Paths& freeRe
             candidates.push_back({QPointF(clipperUnitsToMm(p.X), clipperUnitsToMm(p.Y)), 0.0, true});
     }
     // Each job snaps only the candidates of its own block.
-    runParallelJobs(candidateBlocks(candidates.size()), [&](int block) {
-        const std::size_t from = std::size_t(block) * kCandidatesPerJob;
-        snapAndCost(candidates, from, std::min(candidates.size(), from + kCandidatesPerJob), exact, placedBox,
-                    partOutline);
-    });
+    runParallelJobs(candidateBlocks(candidates.size()),
+                    [&](int block) { snapAndCostBlock(candidates, block, exact, placedBox, partOutline); });
     candidates.insert(candidates.end(), touching.begin(), touching.end());
     numberInOrder(candidates);
     return candidates;

@@ -134,6 +134,11 @@ std::vector<PlacementCandidate> touchingPositions(const std::vector<ShiftedRing>
 void snapAndCost(std::vector<PlacementCandidate>& candidates, std::size_t from, std::size_t to,
                  const ExactPositions& exact, const QRectF& placedBox, const QPolygonF& partOutline);
 
+// snapAndCost of block `block` of kCandidatesPerJob candidates (the last
+// block may be shorter): one parallel job's share.
+void snapAndCostBlock(std::vector<PlacementCandidate>& candidates, int block, const ExactPositions& exact,
+                      const QRectF& placedBox, const QPolygonF& partOutline);
+
 // The candidates of a bin holding records, in the order found, each with
 // that `order` (see orderCheapest for their order by cost): every vertex of
 // each ring of `freeRegion` (Clipper units) that has area, snapped and
